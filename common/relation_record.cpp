@@ -1,0 +1,88 @@
+#include "common/relation_record.h"
+
+#include <charconv>
+
+namespace record_format {
+
+bool is_integer_field(std::size_t index) {
+  return index == 6 || index == 7 || index == 9 || index == 10 || index == 12;
+}
+
+std::string flatten(std::string_view value) {
+  std::string out(value);
+  for (char& c : out) {
+    if (c == '#') c = '_';
+    else if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
+std::string format_record(const std::array<std::string, field_count>& fields) {
+  std::string line;
+  for (const auto& f : fields) {
+    line += f;
+    line += '#';
+  }
+  line += "\r\n";
+  return line;
+}
+
+std::array<std::string, field_count> split_record(std::string_view line) {
+  std::array<std::string, field_count> fields;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < field_count && start <= line.size(); ++k) {
+    std::size_t hash = line.find('#', start);
+    if (hash == std::string_view::npos) {
+      fields[k] = std::string(line.substr(start));
+      break;
+    }
+    fields[k] = std::string(line.substr(start, hash - start));
+    start = hash + 1;
+  }
+  return fields;
+}
+
+std::vector<record_line> record_lines(std::string_view content) {
+  std::vector<record_line> lines;
+  std::size_t pos = 0, line_number = 1;
+  while (pos < content.size()) {
+    std::size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    if (end > pos) lines.push_back({line_number, content.substr(pos, end - pos)});
+    pos = end;
+    // A CR LF pair is one line break; every other CR or LF is one more.
+    while (pos < content.size() && (content[pos] == '\r' || content[pos] == '\n')) {
+      if (content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n') ++pos;
+      ++pos;
+      ++line_number;
+    }
+  }
+  return lines;
+}
+
+bool parse_int32(std::string_view text, int& value) {
+  if (text.empty()) return false;
+  std::size_t start = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    start = 1;
+  }
+  if (start == text.size()) return false;
+  long long v = 0;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL || v < -2147483648LL) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool has_record_extension(std::string_view name) {
+  return name.find(".lorvan") != std::string_view::npos;
+}
+
+}  // namespace record_format

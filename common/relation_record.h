@@ -1,0 +1,50 @@
+// The relation record file (.lorvan): the one format that Tessmark writes and Lorvan reads
+// and rewrites. This file is the only place that knows its fields, their order, flattening
+// and the reading rules.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace record_format {
+
+inline constexpr std::size_t field_count = 18;
+
+// Field names in file order; Lorvan's table has `Id` in front of them.
+inline constexpr std::array<std::string_view, field_count> field_names = {
+    "Relation", "Extended",          "Embedded", "Volitional", "Order",     "Span1",
+    "L1",       "H1",                "Span2",    "L2",         "H2",        "From",
+    "Segments_distance", "Marker1",  "Position1", "Marker2",   "Position2", "Comments"};
+
+// True for the fields read as integers (L1, H1, L2, H2, Segments_distance), by 0-based index.
+bool is_integer_field(std::size_t index);
+
+// "#" becomes "_", each CR and each LF one space; the length stays the same.
+std::string flatten(std::string_view value);
+
+// One record line: every field followed by "#", then CR LF. Values are written as given;
+// callers flatten what may hold "#", CR or LF.
+std::string format_record(const std::array<std::string, field_count>& fields);
+
+// Splits one line at "#": fields past the end of a short line are empty, text after the
+// 18th "#" is ignored. Nothing is trimmed or un-flattened.
+std::array<std::string, field_count> split_record(std::string_view line);
+
+// Cuts file content into lines at CR and LF; runs of line breaks make no empty lines, and
+// the last line needs no line break. Each line keeps its 1-based line number in the file.
+struct record_line {
+  std::size_t line_number;
+  std::string_view text;
+};
+std::vector<record_line> record_lines(std::string_view content);
+
+// Strict decimal integer: optional sign and digits, within 32 bits. False otherwise.
+bool parse_int32(std::string_view text, int& value);
+
+// A file name passes when it contains ".lorvan" (exact, case-sensitive).
+bool has_record_extension(std::string_view name);
+
+}  // namespace record_format

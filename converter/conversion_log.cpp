@@ -1,0 +1,30 @@
+#include "converter/run.h"
+
+namespace tessmark {
+
+void conversion_log::clear() {
+  lines_.clear();
+  ui_.log_cleared();
+}
+
+void conversion_log::log_line(const std::string& line) {
+  lines_.push_back(line);
+  ui_.log_added(line);
+}
+
+void conversion_log::report_error(const std::string& message) {
+  ui_.show_message(message);
+  log_line("\t" + message);
+}
+
+void conversion_log::fatal_error(const std::string& message) {
+  report_error(message);
+  throw fatal_stop(message);
+}
+
+void conversion_log::fatal_without_log(const std::string& message) {
+  ui_.show_message(message);
+  throw fatal_stop(message);
+}
+
+}  // namespace tessmark

@@ -1,0 +1,91 @@
+// The node table, the tree-vector table and the binary tree of the file being converted,
+// with the run-wide lists, as one state object that the converter's steps are handed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tessmark {
+
+inline constexpr int max_nodes = 10000;
+
+// One entry of the node table, indexed by node id (1..max_nodes).
+struct node_vector {
+  bool declared = false;
+  int parent = -1;
+  std::string text;
+  std::string relation;
+  bool multinuc = false;
+};
+
+// One entry of the tree-vector table, the intermediate form of the binary tree.
+struct node_tree_vector {
+  bool used = false;
+  std::string text;
+  std::string relation;
+  std::string nuclearity;
+  int left = -1;
+  int right = -1;
+};
+
+// One node of the binary RST tree; an internal node owns its two children.
+struct node_tree {
+  int id = -1;
+  int first = -1;
+  int last = -1;
+  std::string text;
+  std::string relation;
+  std::string nuclearity;
+  std::string status;
+  std::string label;
+  std::unique_ptr<node_tree> left;
+  std::unique_ptr<node_tree> right;
+
+  node_tree() = default;
+  node_tree(const node_tree&) = delete;
+  node_tree& operator=(const node_tree&) = delete;
+  // Releases the subtree without recursion, so a deep chain cannot overflow the stack.
+  ~node_tree();
+};
+
+// One combination of the tree-shape tally.
+struct shape_entry {
+  std::string pattern;
+  std::string parent_relation;
+  int count = 0;
+};
+
+// The tally in order of first sighting, with a lookup so a long run stays linear.
+struct shape_tally {
+  std::vector<shape_entry> entries;
+  std::unordered_map<std::string, std::size_t> index;  // parent_relation + '\0' + pattern
+  void clear() {
+    entries.clear();
+    index.clear();
+  }
+};
+
+// Everything the converter keeps between its steps. Tests make fresh ones.
+struct tessmark_state {
+  std::vector<node_vector> nodes = std::vector<node_vector>(max_nodes + 1);  // [0] unused
+  std::vector<node_tree_vector> tree_nodes = std::vector<node_tree_vector>(max_nodes + 1);
+  std::unique_ptr<node_tree> root;
+  int node_count = 0;
+  int root_id = -1;
+  int leaf_limit = 5000;
+  bool warnings_enabled = false;
+
+  std::vector<std::string> multinuc_relations;  // of the current file
+  std::vector<std::string> dis_relations;       // of the run, in order of first sighting
+  shape_tally shapes;                           // of the run
+};
+
+// Clears the tables' flags, the counters, the root and the multinuclear list before a file.
+void reset_for_file(tessmark_state& state);
+
+// Releases the current tree; `root` is none afterwards.
+void free_tree(tessmark_state& state);
+
+}  // namespace tessmark

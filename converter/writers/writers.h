@@ -1,0 +1,30 @@
+// The outputs derived from the tree of one file, and the run-wide tree statistics.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "converter/model.h"
+
+namespace tessmark {
+
+// Logical structure for the Vindel analyser: path + "_RSTrees.txt" and, without spans in
+// the structure, path + "_segmentos.txt".
+std::string logical_term(const node_tree* node, bool spans_in_structure);
+void write_logical_structure(const tessmark_state& state, const std::string& path,
+                             bool spans_in_structure);
+
+// Relation records: path + ".lorvan".
+void create_relation_record_file(const std::string& input_path);
+std::string fill_labels(node_tree* node);
+void write_relation_records(const std::string& input_path, const node_tree* node);
+
+// XML tree: path + ".xml".
+std::string xml_element(int depth, const node_tree* node);
+void write_xml_tree(const std::string& path, const node_tree* root);
+
+// Tree-shape statistics over a run: "statistics.pl" in `directory`.
+void tally_tree_shapes(shape_tally& tally, const node_tree* node);
+void write_tree_statistics(const shape_tally& tally, const std::filesystem::path& directory);
+
+}  // namespace tessmark

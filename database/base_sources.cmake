@@ -1,0 +1,3 @@
+add_library(lorvan_base STATIC ${CMAKE_CURRENT_LIST_DIR}/base_stub.cpp)
+target_include_directories(lorvan_base PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(lorvan_base PUBLIC record_format PRIVATE SQLite::SQLite3)

@@ -1,0 +1,2 @@
+// Placeholder until the table lands.
+#include "database/lorvan_state.h"

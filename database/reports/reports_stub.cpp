@@ -1,0 +1,2 @@
+// Placeholder until the reports land.
+#include "database/lorvan_state.h"

@@ -1,0 +1,112 @@
+// Lorvan's relation table: the 19 fields, the database location, and the table with its
+// cursor. relation_table is the only class that talks to the database engine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace lorvan {
+
+inline constexpr std::size_t table_field_count = 19;
+
+// "Id" followed by the 18 fields of the relation record file, in table order.
+extern const std::array<std::string_view, table_field_count> table_fields;
+
+enum class field_kind { integer, short_text, memo };
+field_kind kind_of(std::size_t field_index);
+// Index into table_fields, or -1 for an unknown name.
+int field_index(std::string_view name);
+// The fields the window lets annotators edit.
+bool is_editable(std::string_view name);
+
+// A field read as a value: null (blank short text or integer), an integer, or text.
+using field_value = std::variant<std::monostate, std::int32_t, std::string>;
+using record_values = std::array<field_value, table_field_count>;
+
+// The table cannot be opened: in use by another program, wrong fields, not a database.
+class table_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// --db PATH, else $LORVAN_DB, else $XDG_DATA_HOME/lorvan/Lorvan.db (~/.local/share/...).
+// Creates the default folder when missing.
+std::filesystem::path resolve_database_path(const std::optional<std::string>& db_option);
+
+class table_store;  // the engine behind the table
+
+// The relation table with one cursor. Movements and refresh post a pending edit first.
+// Text is bytes: what goes in comes out unchanged.
+class relation_table {
+ public:
+  // Opens exclusively; creates the table when the database is new. Throws table_error.
+  explicit relation_table(const std::filesystem::path& database);
+  ~relation_table();
+  relation_table(const relation_table&) = delete;
+  relation_table& operator=(const relation_table&) = delete;
+
+  const std::filesystem::path& path() const;
+
+  bool is_empty();
+  void first();
+  void last();
+  void next();
+  void prior();
+  bool bof() const;
+  bool eof() const;
+  // Posts a pending edit, then re-reads the current record.
+  void refresh();
+  // The Id of the current record, none when the table is empty.
+  std::optional<std::int32_t> current_id() const;
+  // Makes the record with this Id current (flags cleared); false when there is none.
+  bool go_to(std::int32_t id);
+
+  // Fields of the current record (empty table: blank).
+  std::string text(std::string_view field) const;    // blank gives ""
+  std::int32_t integer(std::string_view field) const;  // blank gives 0
+  field_value value(std::string_view field) const;   // blank short text or integer: null
+
+  // Edit of the current record, posted by the next movement, refresh or post().
+  void edit(std::string_view field, const std::string& text);
+  bool editing() const;
+  void post();
+
+  // Import: records inserted inside a transaction that commits or rolls back as a whole.
+  void begin_transaction();
+  void commit_transaction();
+  void rollback_transaction();
+  void insert(const record_values& values);
+  // Highest Id, 0 when empty.
+  std::int32_t last_id();
+
+  // Removes every record.
+  void empty();
+
+  // Set-based steps that land where the record-by-record walk would. Each returns the Id
+  // of the first record after (forward) or before (backward) `from` that matches, or none.
+  enum class match { relation_equals, from_equals, marker_contains, from_differs };
+  std::optional<std::int32_t> find(match kind, const std::string& value, std::int32_t from,
+                                   bool forward);
+
+  // Distinct non-blank values of a field in order of first appearance (by Id).
+  std::vector<std::string> distinct_values(std::string_view field);
+
+  // Reads every record in Id order, posting a pending edit first; stops when `visit`
+  // returns false. Reports use it instead of stepping the cursor record by record.
+  void scan(const std::function<bool(const record_values&)>& visit);
+
+ private:
+  std::unique_ptr<table_store> store_;
+  std::filesystem::path path_;
+};
+
+}  // namespace lorvan
