@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in Release and runs the main job on the bundled samples:
+# Tessmark converts them with every output, Lorvan imports the relation records into a
+# database of its own and writes its statistics report and text export.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+
+build="${BUILD_DIR:-$root/build-release}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tessmark lorvan
+tessmark="$build/converter/cli/tessmark"
+lorvan="$build/database/cli/lorvan"
+
+out="$root/out/demo"
+rm -rf "$out"
+mkdir -p "$out"
+cp -r "$root/samples/." "$out/"
+
+echo "== Tessmark: SGML (RST Annotation Tool) =="
+(cd "$out/sgml" && "$tessmark" --source sgml --multinuc-list multinuclear_relations_vindel.txt \
+   --logical-structure --relation-records --xml --tree-statistics --warnings ./*.sgml*)
+echo "== Tessmark: RS3 (RSTTool) =="
+(cd "$out/rs3" && "$tessmark" --source rs3 --logical-structure --spans-in-structure \
+   --relation-records --xml --tree-statistics --warnings ./*.rs3)
+echo "== Tessmark: relation names of .dis files =="
+(cd "$out/dis" && "$tessmark" --dis-harvest ./*.dis)
+
+db="$out/Lorvan.db"
+echo "== Lorvan: import the relation records =="
+"$lorvan" --db "$db" import "$out"/sgml/*.lorvan "$out"/rs3/*.lorvan
+"$lorvan" --db "$db" lists
+"$lorvan" --db "$db" stats "$out/statistics_report.txt"
+"$lorvan" --db "$db" export "$out/export.txt"
+
+echo
+echo "Outputs are in $out:"
+echo "  sgml/, rs3/   per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml; statistics.pl, RST_log.txt"
+echo "  dis/          dis_relations.txt, RST_log.txt"
+echo "  Lorvan.db     the relation table; statistics_report.txt and export.txt its reports"
