@@ -1,3 +1,5 @@
-add_library(lorvan_base STATIC ${CMAKE_CURRENT_LIST_DIR}/base_stub.cpp)
+add_library(lorvan_base STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lorvan_state.cpp)
 target_include_directories(lorvan_base PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(lorvan_base PUBLIC record_format PRIVATE SQLite::SQLite3)

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -105,8 +106,14 @@ class relation_table {
   void scan(const std::function<bool(const record_values&)>& visit);
 
  private:
+  void land(std::optional<record_values> record);
+
   std::unique_ptr<table_store> store_;
   std::filesystem::path path_;
+  std::optional<record_values> current_;  // the current record as read, with edits applied
+  std::vector<std::pair<std::size_t, field_value>> pending_;  // edited fields, not yet posted
+  bool bof_ = true;
+  bool eof_ = true;
 };
 
 }  // namespace lorvan

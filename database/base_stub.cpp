@@ -1,2 +1,0 @@
-// Placeholder until the table lands.
-#include "database/lorvan_state.h"
