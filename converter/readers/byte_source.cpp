@@ -1,0 +1,67 @@
+#include "converter/readers/byte_source.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "converter/run.h"
+
+namespace tessmark {
+
+std::string read_input_file(const std::string& path) {
+  errno = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                      &std::fclose);
+  if (!file) {
+    throw run_failure(path + ": cannot open the file (" + std::strerror(errno) + ")");
+  }
+  std::string data;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) data.append(buffer, got);
+  if (std::ferror(file.get())) {
+    throw run_failure(path + ": cannot read the file (" + std::strerror(errno) + ")");
+  }
+  return data;
+}
+
+void write_output_file(const std::string& path, std::string_view content) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    throw run_failure(path + ": cannot create the file (" + std::strerror(errno) + ")");
+  }
+  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  int saved_errno = errno;
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    throw run_failure(path + ": cannot write the file (" + std::strerror(saved_errno) + ")");
+  }
+}
+
+std::size_t line_at(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  if (offset > text.size()) offset = text.size();
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++line;
+    }
+  }
+  return line;
+}
+
+std::string position_prefix(const std::string& path, std::string_view text, std::size_t offset) {
+  return path + ":" + std::to_string(line_at(text, offset)) + ": ";
+}
+
+byte_source::byte_source(const std::string& path) : path_(path), data_(read_input_file(path)) {
+  std::size_t stop = data_.find('\x1a');
+  end_ = stop == std::string::npos ? data_.size() : stop;
+}
+
+std::string byte_source::where(std::size_t offset) const {
+  return position_prefix(path_, text(), offset);
+}
+
+}  // namespace tessmark

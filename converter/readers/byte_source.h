@@ -1,0 +1,58 @@
+// The whole of one input file in memory, scanned byte by byte with one byte of look-ahead.
+// A byte with code 26 ends the file, as it did for the tools that wrote these annotations.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessmark {
+
+// Reads `path` whole; throws run_failure naming the file when it cannot be opened or read.
+std::string read_input_file(const std::string& path);
+
+// Creates or replaces `path` with `content`; throws run_failure naming the file on failure.
+void write_output_file(const std::string& path, std::string_view content);
+
+// 1-based line number of `offset` in `text`; CR LF, LF and a lone CR each end one line.
+std::size_t line_at(std::string_view text, std::size_t offset);
+
+// "path:line: " for messages about the byte at `offset`.
+std::string position_prefix(const std::string& path, std::string_view text, std::size_t offset);
+
+// Cursor over the file's bytes up to the first code 26.
+class byte_source {
+ public:
+  explicit byte_source(const std::string& path);
+
+  bool at_end() const { return pos_ >= end_; }
+  // The current byte (the look-ahead); only valid while !at_end().
+  char current() const { return data_[pos_]; }
+  void advance() { ++pos_; }
+  std::size_t offset() const { return pos_; }
+  void seek(std::size_t offset) { pos_ = offset < end_ ? offset : end_; }
+
+  // The bytes before the end of file.
+  std::string_view text() const { return std::string_view(data_).substr(0, end_); }
+  const std::string& path() const { return path_; }
+  // "path:line: " for the byte at `offset`.
+  std::string where(std::size_t offset) const;
+
+ private:
+  std::string path_;
+  std::string data_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Appends a segment byte the way both annotation readers normalise segment texts: a tab,
+// CR or LF becomes one space, only after some text and never after a space.
+inline void append_segment_char(std::string& text, char c) {
+  if (c == '\t' || c == '\r' || c == '\n') {
+    if (!text.empty() && text.back() != ' ') text.push_back(' ');
+  } else {
+    text.push_back(c);
+  }
+}
+
+}  // namespace tessmark

@@ -1,0 +1,47 @@
+// The multinuclear relation names of the current file: loaded from the list file the user
+// names, or declared in an RS3 file's header.
+#include <string>
+
+#include "converter/readers/byte_source.h"
+#include "converter/readers/readers.h"
+
+namespace tessmark {
+
+namespace {
+constexpr std::size_t max_multinuc_relations = 100;
+}
+
+void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::string& path) {
+  byte_source source(path);
+  state.multinuc_relations.clear();
+  std::string pending;
+  for (; !source.at_end(); source.advance()) {
+    char c = source.current();
+    if (c == '\r' || c == '\n') {
+      if (!pending.empty()) {
+        add_multinuc_relation(state, log, pending);
+        pending.clear();
+      }
+    } else if (c != ' ' && c != '\t') {
+      // Spaces inside a line are dropped too: "joint list" is the name "jointlist".
+      pending.push_back(c);
+    }
+  }
+  if (!pending.empty()) add_multinuc_relation(state, log, pending);
+}
+
+void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name) {
+  if (state.multinuc_relations.size() + 1 > max_multinuc_relations) {
+    log.fatal_without_log("Error: too many multinuclear relations!");
+  }
+  state.multinuc_relations.push_back(name);
+}
+
+bool is_multinuclear(const tessmark_state& state, const std::string& name) {
+  for (const std::string& listed : state.multinuc_relations) {
+    if (listed == name) return true;
+  }
+  return false;
+}
+
+}  // namespace tessmark

@@ -1,0 +1,41 @@
+#include "converter/readers/reader_support.h"
+
+#include <utility>
+
+#include "common/relation_record.h"
+
+namespace tessmark {
+
+int parse_id_value(const byte_source& source, std::string_view value, std::size_t offset) {
+  int result = 0;
+  if (!record_format::parse_int32(value, result)) {
+    throw run_failure(source.where(offset) + "'" + std::string(value) +
+                      "' is not a valid integer");
+  }
+  return result;
+}
+
+void check_id_range(const byte_source& source, std::size_t offset, const std::string& what,
+                    int value, int low, int high) {
+  if (value < low || value > high) {
+    throw run_failure(source.where(offset) + what + " " + std::to_string(value) +
+                      " is outside " + std::to_string(low) + ".." + std::to_string(high));
+  }
+}
+
+void declare_node(tessmark_state& state, conversion_log& log, int id, int parent,
+                  std::string relation, std::string text, bool multinuc) {
+  ++state.node_count;
+  if (state.node_count > max_nodes) {
+    log.fatal_error("Error: there are too many nodes in the RST tree!");
+  }
+  node_vector& entry = state.nodes[id];
+  if (entry.declared) log.fatal_error("Error: node redeclared in RST tree!");
+  entry.parent = parent;
+  entry.relation = std::move(relation);
+  entry.text = std::move(text);
+  entry.multinuc = multinuc;
+  entry.declared = true;
+}
+
+}  // namespace tessmark

@@ -1,0 +1,25 @@
+// Steps that the SGML and RS3 readers share: integer values and declaring a node.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "converter/model.h"
+#include "converter/readers/byte_source.h"
+#include "converter/run.h"
+
+namespace tessmark {
+
+// Converts an id value read at `offset`; a value that is not a decimal integer ends the run
+// with "path:line: 'x12' is not a valid integer".
+int parse_id_value(const byte_source& source, std::string_view value, std::size_t offset);
+
+// Ends the run unless `value` lies in low..high; `what` names the value ("segment id").
+void check_id_range(const byte_source& source, std::size_t offset, const std::string& what,
+                    int value, int low, int high);
+
+// Counts the node and fills its entry; too many nodes or an id declared twice is fatal.
+void declare_node(tessmark_state& state, conversion_log& log, int id, int parent,
+                  std::string relation, std::string text, bool multinuc);
+
+}  // namespace tessmark
