@@ -1,2 +1,0 @@
-// Placeholder until the reports land.
-#include "database/lorvan_state.h"
