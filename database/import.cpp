@@ -1,0 +1,148 @@
+#include "database/import.h"
+
+#include <fstream>
+#include <string_view>
+
+#include "common/relation_record.h"
+
+namespace lorvan {
+namespace {
+
+// Files are read in pieces of about this size, cut after a line feed, so that a large file
+// never sits in memory whole.
+constexpr std::size_t piece_size = 1 << 20;
+
+std::string failure(const std::string& name, const std::string& why) {
+  return "Error: the file " + name + " could not be imported: " + why +
+         ". No record of this file was imported.";
+}
+
+// Line breaks in a piece by the reading rules: CR LF counts once, every other CR or LF once.
+std::size_t line_breaks(std::string_view piece, char before) {
+  std::size_t n = 0;
+  for (char c : piece) {
+    if (c == '\r' || (c == '\n' && before != '\r')) ++n;
+    before = c;
+  }
+  return n;
+}
+
+// Reads the file piece by piece and hands each line, with its line number, to `take`.
+template <typename Take>
+void read_lines(const std::filesystem::path& file, const std::string& name, Take take) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw import_error(failure(name, "it cannot be opened"));
+  std::string buffer;
+  std::size_t line_offset = 0;  // lines before the piece
+  char before = 0;              // the byte before the piece
+  std::string chunk(piece_size, '\0');
+  for (;;) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) throw import_error(failure(name, "it cannot be read"));
+    buffer.append(chunk.data(), got);
+    bool end = got < chunk.size();
+    std::size_t cut = buffer.size();
+    if (!end) {
+      // After the last LF; failing that, after a CR that is known not to start a CR LF.
+      cut = buffer.rfind('\n');
+      if (cut == std::string::npos && buffer.size() > 1) cut = buffer.rfind('\r', buffer.size() - 2);
+      if (cut == std::string::npos) continue;  // one long line: read on
+      ++cut;
+    }
+    std::string_view piece(buffer.data(), cut);
+    for (const auto& line : record_format::record_lines(piece)) {
+      take(line_offset + line.line_number, line.text);
+    }
+    line_offset += line_breaks(piece, before);
+    if (!piece.empty()) before = piece.back();
+    buffer.erase(0, cut);
+    if (end) break;
+  }
+}
+
+}  // namespace
+
+std::string not_a_record_file_message(const std::string& name) {
+  return "Error: the file " + name +
+         "is not a valid Lorvan file! Use Tessmark to generate the Lorvan file.";
+}
+
+std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
+                                            const std::filesystem::path& file) {
+  const std::string name = file.string();
+  if (!record_format::has_record_extension(file.filename().string())) {
+    ui.show_message(not_a_record_file_message(name));
+    return std::nullopt;
+  }
+  relation_table& table = *state.table;
+  table.refresh();
+  std::int32_t next_id = 1;
+  if (!table.is_empty()) {
+    table.last();
+    next_id = table.integer("Id") + 1;
+  }
+
+  // The whole file or nothing: a bad line leaves no half-imported text behind.
+  std::size_t added = 0;
+  table.begin_transaction();
+  try {
+    record_values values;
+    read_lines(file, name, [&](std::size_t line_number, std::string_view line) {
+      auto fields = record_format::split_record(line);
+      values[0] = next_id;
+      for (std::size_t k = 0; k < record_format::field_count; ++k) {
+        if (!record_format::is_integer_field(k)) {
+          values[k + 1] = std::move(fields[k]);
+          continue;
+        }
+        int n = 0;
+        if (!record_format::parse_int32(fields[k], n)) {
+          throw import_error(failure(name, "line " + std::to_string(line_number) + ": " +
+                                               std::string(record_format::field_names[k]) +
+                                               " '" + fields[k] +
+                                               "' is not a valid integer value"));
+        }
+        values[k + 1] = std::int32_t{n};
+      }
+      table.insert(values);
+      ++next_id;
+      ++added;
+    });
+    table.commit_transaction();
+  } catch (const table_error& e) {
+    table.rollback_transaction();
+    throw import_error(failure(name, e.what()));
+  } catch (...) {
+    table.rollback_transaction();
+    throw;
+  }
+  table.refresh();
+  return added;
+}
+
+import_summary run_import(lorvan_state& state, lorvan_ui& ui,
+                          const std::vector<std::filesystem::path>& files,
+                          const std::function<void(const std::string&)>& on_caption) {
+  import_summary summary;
+  for (const auto& file : files) {
+    if (on_caption) on_caption("Importing structure from " + file.string());
+    try {
+      if (auto added = ImportRecordFile(state, ui, file)) {
+        summary.records += *added;
+        ++summary.imported;
+      } else {
+        ++summary.refused;
+      }
+    } catch (const import_error& e) {
+      ui.show_message(e.what());
+      ++summary.failed;
+    }
+  }
+  FillTextList(state);
+  FillRelationList(state);
+  ui.show_message("Done!");
+  return summary;
+}
+
+}  // namespace lorvan
