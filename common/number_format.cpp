@@ -1,7 +1,7 @@
 #include "common/number_format.h"
 
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace record_format {
 
@@ -19,20 +19,17 @@ std::string format_general15(double value, char decimal_point) {
   if (value == 0.0) return "0";
   char buf[64];
   std::string out;
-  // Round to 15 significant digits first: the choice of form depends on the rounded value.
+  // Round to 15 significant digits first: the choice of form depends on the rounded value,
+  // and the decimal exponent comes from the same text rather than from a logarithm.
   std::snprintf(buf, sizeof buf, "%.14e", value);
-  double rounded = std::strtod(buf, nullptr);
-  double magnitude = std::fabs(rounded);
-  if (magnitude < 0.0001 || magnitude >= 1e15) {
-    std::string s(buf);  // d.dddddddddddddde[+-]XX
-    std::size_t e = s.find('e');
-    std::string mantissa = trim_fraction(s.substr(0, e));
-    int exponent = std::stoi(s.substr(e + 1));
-    out = mantissa + "E" + std::to_string(exponent);
+  const std::string s(buf);  // [-]d.dddddddddddddde[+-]XX
+  const std::size_t e = s.find('e');
+  const int exponent = std::stoi(s.substr(e + 1));
+  if (exponent < -4 || exponent >= 15) {
+    out = trim_fraction(s.substr(0, e)) + "E" + std::to_string(exponent);
   } else {
-    int int_digits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
-    int decimals = 15 - int_digits;
-    if (decimals < 0) decimals = 0;
+    const double rounded = std::strtod(buf, nullptr);
+    const int decimals = exponent >= 14 ? 0 : 14 - exponent;
     std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
     out = trim_fraction(buf);
   }
