@@ -7,7 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include <vector>
+
 #include "database/table.h"
+#include "database/ui_port.h"
 
 namespace lorvan::testing {
 
@@ -65,5 +68,17 @@ inline std::string record_line(const std::string& relation, const std::string& f
                                const std::string& l1 = "1") {
   return relation + "#False#False#---#NS#<1> a#" + l1 + "#1#<2> b#2#2#" + from + "#0######\r\n";
 }
+
+// Keeps every message and caption; answers every question with `answer`.
+class recording_ui : public lorvan_ui {
+ public:
+  std::vector<std::string> messages;
+  std::vector<std::string> captions;
+  bool answer = true;
+  void show_message(const std::string& text) override { messages.push_back(text); }
+  bool ask_yes_no(const std::string&, const std::string&) override { return answer; }
+  bool ask_ok_cancel(const std::string&, const std::string&) override { return answer; }
+  void set_caption(const std::string& text) override { captions.push_back(text); }
+};
 
 }  // namespace lorvan::testing
