@@ -1,0 +1,114 @@
+// Tessmark's one window: pick the directory and files, the tool that made them, the list of
+// multinuclear relations and the actions, then "Go!" runs the conversion and shows its log.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "converter/model.h"
+#include "converter/run.h"
+#include "converter/ui/file_selection.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace tessmark {
+
+class form_host;
+
+// The main window. Controls are public, as the window's own parts, so tests can drive them.
+class TMainForm : public QWidget, public run_ui {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(form_host& host, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  QGroupBox* GroupBox1;
+  QComboBox* DriveComboBox1;
+  QTreeWidget* DirectoryListBox1;
+  QListWidget* FileListBox1;
+  QComboBox* FilterComboBox1;
+  QGroupBox* GroupBox4;
+  QRadioButton* RadioButton3;
+  QRadioButton* RadioButton4;
+  QGroupBox* GroupBox3;
+  QLineEdit* Edit1;
+  QPushButton* Button1;
+  QGroupBox* GroupBox2;
+  QCheckBox* CheckBox1;
+  QRadioButton* RadioButton2;
+  QRadioButton* RadioButton1;
+  QCheckBox* CheckBox2;
+  QCheckBox* CheckBox6;
+  QCheckBox* CheckBox5;
+  QCheckBox* CheckBox4;
+  QPushButton* Button2;
+  QCheckBox* CheckBox3;
+  QPlainTextEdit* Memo1;
+
+  // The directory the file controls show (also the process's current directory).
+  QString directory() const { return directory_; }
+  // Shows `path` in the file controls and makes it the current directory; false if it cannot.
+  bool set_directory(const QString& path);
+  // The options "Go!" would run with now.
+  conversion_options options() const;
+  // Multiplier applied to the reference layout so the captions fit the font in use.
+  double layout_scale() const { return scale_; }
+
+  void FormCreate();
+  void Button1Click();
+  void Button2Click();
+  void RadioButton3Click();
+  void RadioButton4Click();
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void CheckBox4Click();
+  void CheckBox5Click();
+
+  // run_ui
+  void show_message(const std::string& text) override;
+  void set_caption(const std::string& text) override;
+  void set_busy(bool busy) override;
+  void log_cleared() override;
+  void log_added(const std::string& line) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct placement {
+    QWidget* widget;
+    QRect reference;
+  };
+
+  template <typename W>
+  W* place(W* widget, QWidget* parent, const char* name, int left, int top, int width, int height);
+  void create_controls();
+  void connect_rules();
+  void set_tab_order();
+  double fitting_scale() const;
+  void apply_scale(double scale);
+  void fill_directory_list();
+  void fill_file_list();
+  void location_chosen(int index);
+  void show_idle();
+
+  form_host& host_;
+  tessmark_state state_;
+  std::vector<location> locations_;
+  QString directory_;
+  std::vector<placement> placements_;
+  double scale_ = 1.0;
+  bool busy_ = false;
+};
+
+}  // namespace tessmark

@@ -1,0 +1,431 @@
+// Tessmark's window: its start state, the rules between its controls, how it fills the run's
+// options, and how it carries runs that finish, stop at their checks or fail.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "converter/ui/form_host.h"
+#include "converter/ui/main_form.h"
+
+// Readable failure messages.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tessmark {
+namespace {
+
+// Answers the window's boxes and dialogs at once and remembers what was asked.
+struct scripted_host : form_host {
+  QStringList messages;
+  std::deque<std::optional<QString>> file_answers;
+  std::optional<int> ended_with;
+
+  void show_message(QWidget*, const QString& text) override { messages << text; }
+  std::optional<QString> choose_file(QWidget*) override {
+    std::optional<QString> answer = file_answers.front();
+    file_answers.pop_front();
+    return answer;
+  }
+  void end_program(int status) override { ended_with = status; }
+};
+
+QString fixture(const char* name) {
+  return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + QString::fromLatin1(name);
+}
+
+std::string read_bytes(const QString& path) {
+  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Saves a screenshot when TESSMARK_SCREENSHOTS names a folder, for a person to look at.
+void screenshot(QWidget& window, const char* name) {
+  const QString folder = qEnvironmentVariable("TESSMARK_SCREENSHOTS");
+  if (!folder.isEmpty()) window.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+}
+
+// Each test works in its own directory, as the window makes the chosen directory current.
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(work.isValid());
+    saved_directory = QDir::currentPath();
+    QDir::setCurrent(work.path());
+  }
+  void TearDown() override { QDir::setCurrent(saved_directory); }
+
+  void copy_fixtures(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      ASSERT_TRUE(QFile::copy(fixture(name), work.filePath(QString::fromLatin1(name))));
+    }
+  }
+  void select_files(TMainForm& form, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const auto found = form.FileListBox1->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name;
+      found.front()->setSelected(true);
+    }
+  }
+
+  QTemporaryDir work;
+  QString saved_directory;
+  scripted_host host;
+};
+
+TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
+  TMainForm form(host);
+  form.show();
+  screenshot(form, "tessmark_start.png");
+
+  EXPECT_EQ(form.objectName(), "MainForm");
+  EXPECT_STREQ(form.metaObject()->className(), "tessmark::TMainForm");
+  EXPECT_EQ(form.windowTitle(), "Tessmark");
+  EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the window is not resizable";
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  struct caption_case {
+    const char* name;
+    const char* caption;
+  };
+  const caption_case captions[] = {
+      {"GroupBox1", " Select the files "},
+      {"GroupBox4", " The selected files come from "},
+      {"RadioButton3", "RST Annotation Tool (Halvek)"},
+      {"RadioButton4", "RSTTool (Fenwar)"},
+      {"GroupBox3", " Multinuclear relations are listed in the file (one relation per line) "},
+      {"Button1", "Open"},
+      {"GroupBox2", " Actions to perform on the selected files "},
+      {"CheckBox1", "Produce Vindel logical structure"},
+      {"RadioButton2", "Store text spans in an independent file"},
+      {"RadioButton1", "Include text spans in the structure"},
+      {"CheckBox2", "Produce Velmora input data"},
+      {"CheckBox6", "Extract tree structure statistics"},
+      {"CheckBox5", "Produce XML file (Tavrin format)"},
+      {"CheckBox4", "Retrieve relations from DIS files"},
+      {"Button2", "Go!"},
+      {"CheckBox3", "Activate warnings"},
+  };
+  for (const caption_case& c : captions) {
+    QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_NE(control, nullptr) << c.name;
+    if (auto* box = qobject_cast<QGroupBox*>(control)) {
+      EXPECT_EQ(box->title(), c.caption) << c.name;
+      EXPECT_LT(box->fontMetrics().horizontalAdvance(box->title()), box->width()) << c.name;
+    } else {
+      auto* button = qobject_cast<QAbstractButton*>(control);
+      ASSERT_NE(button, nullptr) << c.name;
+      EXPECT_EQ(button->text(), c.caption) << c.name;
+      // No caption is clipped in the font in use.
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+          << c.name;
+    }
+  }
+  for (const char* name : {"DriveComboBox1", "DirectoryListBox1", "FileListBox1",
+                           "FilterComboBox1", "Edit1", "Memo1"}) {
+    EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  }
+
+  EXPECT_TRUE(form.CheckBox2->isChecked());
+  for (QCheckBox* box : {form.CheckBox1, form.CheckBox3, form.CheckBox4, form.CheckBox5,
+                         form.CheckBox6}) {
+    EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+  }
+  EXPECT_TRUE(form.RadioButton2->isChecked());
+  EXPECT_FALSE(form.RadioButton2->isEnabled());
+  EXPECT_FALSE(form.RadioButton1->isEnabled());
+  EXPECT_TRUE(form.RadioButton3->isChecked());
+  EXPECT_TRUE(form.Edit1->isEnabled());
+  EXPECT_TRUE(form.Button1->isEnabled());
+  EXPECT_EQ(form.Edit1->text(), QDir::currentPath() + "/multinuclear_relations_vindel.txt");
+  EXPECT_EQ(form.directory(), QDir::currentPath());
+  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form.FileListBox1->selectedItems().isEmpty());
+
+  QStringList filters;
+  for (int i = 0; i < form.FilterComboBox1->count(); ++i) {
+    filters << form.FilterComboBox1->itemText(i) + " " +
+                   form.FilterComboBox1->itemData(i).toString();
+  }
+  EXPECT_EQ(filters, QStringList({"All files *.*", "SGML name *.sgml.name",
+                                  "SGML bravik *.sgml.bravik", "SGML halvek *.sgml.halvek",
+                                  "RS3 *.rs3", "DIS *.dis"}));
+  EXPECT_EQ(form.FilterComboBox1->currentText(), "All files");
+
+  // Tab order, from "Go!" on, among the controls that take focus.
+  const QStringList expected_order = {
+      "Button2",      "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
+      "CheckBox1",    "CheckBox2",      "RadioButton1",      "RadioButton2", "CheckBox4",
+      "CheckBox5",    "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
+      "Button1",      "RadioButton3",   "RadioButton4"};
+  QStringList order;
+  QWidget* step = form.Button2;
+  do {
+    if (expected_order.contains(step->objectName())) order << step->objectName();
+    step = step->nextInFocusChain();
+  } while (step != form.Button2);
+  EXPECT_EQ(order, expected_order);
+}
+
+// One user action after another, then the state of the controls that the rules touch.
+struct rule_case {
+  const char* title;
+  std::vector<const char*> clicks;
+  const char* ticked;    // ticked check boxes and chosen radio buttons, in a fixed order
+  const char* disabled;  // disabled controls among those the rules touch
+};
+
+std::string ticked_of(TMainForm& form) {
+  std::string result;
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           form.CheckBox1, form.CheckBox2, form.CheckBox4, form.CheckBox5, form.CheckBox6,
+           form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4}) {
+    if (b->isChecked()) result += (result.empty() ? "" : " ") + b->objectName().toStdString();
+  }
+  return result;
+}
+
+std::string disabled_of(TMainForm& form) {
+  std::string result;
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4,
+           form.Edit1, form.Button1}) {
+    if (!w->isEnabled()) result += (result.empty() ? "" : " ") + w->objectName().toStdString();
+  }
+  return result;
+}
+
+TEST_F(MainFormTest, RulesBetweenControls) {
+  const rule_case cases[] = {
+      {"start", {}, "CheckBox2 RadioButton2 RadioButton3", "RadioButton1 RadioButton2"},
+      {"RSTTool disables the list file",
+       {"RadioButton4"},
+       "CheckBox2 RadioButton2 RadioButton4",
+       "RadioButton1 RadioButton2 Edit1 Button1"},
+      {"the annotation tool enables it again",
+       {"RadioButton4", "RadioButton3"},
+       "CheckBox2 RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2"},
+      {"the logical structure enables the span choice, keeping it",
+       {"CheckBox1"},
+       "CheckBox1 CheckBox2 RadioButton2 RadioButton3",
+       ""},
+      {"unticking the logical structure disables the span choice again",
+       {"CheckBox1", "RadioButton1", "CheckBox1"},
+       "CheckBox2 RadioButton1 RadioButton3",
+       "RadioButton1 RadioButton2"},
+      {"DIS harvest unticks the tree outputs but not statistics",
+       {"CheckBox5", "CheckBox6", "CheckBox4"},
+       "CheckBox4 CheckBox6 RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 Edit1 Button1"},
+      {"DIS harvest with the logical structure ticked disables the span choice",
+       {"CheckBox1", "CheckBox4"},
+       "CheckBox4 RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 Edit1 Button1"},
+      {"unticking DIS harvest enables the sources and the list file",
+       {"CheckBox4", "CheckBox4"},
+       "RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2"},
+      {"Velmora data unticks DIS harvest",
+       {"CheckBox4", "CheckBox2"},
+       "CheckBox2 RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2"},
+      {"XML unticks DIS harvest",
+       {"CheckBox4", "CheckBox5"},
+       "CheckBox5 RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2"},
+      {"the logical structure after DIS harvest enables the list file whatever the tool",
+       {"RadioButton4", "CheckBox4", "CheckBox1"},
+       "CheckBox1 RadioButton2 RadioButton4",
+       ""},
+  };
+  for (const rule_case& c : cases) {
+    TMainForm form(host);
+    for (const char* name : c.clicks) {
+      auto* control = form.findChild<QAbstractButton*>(QString::fromLatin1(name));
+      ASSERT_NE(control, nullptr) << name;
+      // Rules run on every change, so a change made by code counts like a click.
+      if (qobject_cast<QRadioButton*>(control)) {
+        control->setChecked(true);
+      } else {
+        control->setChecked(!control->isChecked());
+      }
+    }
+    EXPECT_EQ(ticked_of(form), c.ticked) << c.title;
+    EXPECT_EQ(disabled_of(form), c.disabled) << c.title;
+  }
+}
+
+TEST_F(MainFormTest, OpenSetsTheListPathUnlessCancelled) {
+  TMainForm form(host);
+  const QString before = form.Edit1->text();
+  host.file_answers = {std::nullopt, QStringLiteral("/data/lists/multinuc.txt")};
+  form.Button1->click();
+  EXPECT_EQ(form.Edit1->text(), before);
+  form.Button1->click();
+  EXPECT_EQ(form.Edit1->text(), "/data/lists/multinuc.txt");
+}
+
+TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
+  copy_fixtures({"t01.rs3", "t02.rs3"});
+  for (const char* name : {"b.dis", "a.sgml.halvek", "README", "Z.RS3"}) {
+    QFile file(work.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QDir(work.path()).mkdir(QStringLiteral("sub"));
+  TMainForm form(host);
+
+  auto listed = [&form] {
+    QStringList names;
+    for (int i = 0; i < form.FileListBox1->count(); ++i) names << form.FileListBox1->item(i)->text();
+    return names;
+  };
+  // "All files" lists names without a dot too; the list is sorted by name.
+  EXPECT_EQ(listed(),
+            QStringList({"a.sgml.halvek", "b.dis", "README", "t01.rs3", "t02.rs3", "Z.RS3"}));
+  form.FilterComboBox1->setCurrentIndex(form.FilterComboBox1->findText("RS3"));
+  EXPECT_EQ(listed(), QStringList({"t01.rs3", "t02.rs3", "Z.RS3"}));
+  form.FilterComboBox1->setCurrentIndex(form.FilterComboBox1->findText("SGML halvek"));
+  EXPECT_EQ(listed(), QStringList({"a.sgml.halvek"}));
+
+  // The directory list ends in the current directory, its subdirectories below it.
+  QTreeWidgetItem* current = form.DirectoryListBox1->currentItem();
+  ASSERT_NE(current, nullptr);
+  ASSERT_EQ(current->childCount(), 1);
+  EXPECT_EQ(current->child(0)->text(0), "sub");
+
+  // Opening a subdirectory makes it current and empties the file list.
+  emit form.DirectoryListBox1->itemActivated(current->child(0), 0);
+  EXPECT_EQ(QDir::currentPath(), QDir(work.filePath("sub")).canonicalPath());
+  EXPECT_EQ(form.directory(), work.filePath("sub"));
+  EXPECT_TRUE(listed().isEmpty());
+  // And its parent, shown above it, goes back.
+  emit form.DirectoryListBox1->itemActivated(form.DirectoryListBox1->currentItem()->parent(), 0);
+  EXPECT_EQ(form.directory(), work.path());
+}
+
+TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
+  copy_fixtures({"t01.rs3", "t02.rs3"});
+  TMainForm form(host);
+  form.FilterComboBox1->setCurrentIndex(form.FilterComboBox1->findText("RS3"));
+  select_files(form, {"t02.rs3", "t01.rs3"});
+  form.RadioButton4->setChecked(true);
+  form.CheckBox1->setChecked(true);
+  form.RadioButton1->setChecked(true);
+  form.CheckBox5->setChecked(true);
+  form.CheckBox6->setChecked(true);
+  form.CheckBox3->setChecked(true);
+  form.Edit1->setText("/lists/multi.txt");
+
+  const conversion_options o = form.options();
+  const std::string dir = QFile::encodeName(work.path()).toStdString();
+  EXPECT_EQ(o.files, (std::vector<std::string>{dir + "/t01.rs3", dir + "/t02.rs3"}));
+  EXPECT_EQ(o.source, source_tool::rsttool);
+  EXPECT_EQ(o.multinuc_list_path, "/lists/multi.txt");
+  EXPECT_TRUE(o.logical_structure && o.spans_in_structure && o.relation_records && o.xml_tree &&
+              o.tree_statistics && o.warnings);
+  EXPECT_FALSE(o.dis_harvest);
+
+  // Disabled controls are read as they stand.
+  form.CheckBox4->setChecked(true);
+  const conversion_options harvest = form.options();
+  EXPECT_TRUE(harvest.dis_harvest && harvest.spans_in_structure && harvest.tree_statistics);
+  EXPECT_FALSE(harvest.logical_structure || harvest.relation_records || harvest.xml_tree);
+  EXPECT_EQ(harvest.source, source_tool::rsttool);
+}
+
+TEST_F(MainFormTest, GoStopsAtItsChecks) {
+  copy_fixtures({"t01.rs3"});
+  TMainForm form(host);
+  form.Memo1->setPlainText("log of an earlier run");
+  form.CheckBox2->setChecked(false);
+  form.Button2->click();  // no action and no file: only the action is asked for
+  form.CheckBox6->setChecked(true);
+  form.Button2->click();
+  EXPECT_EQ(host.messages, QStringList({"You must select at least one action to perform!",
+                                        "You must select at least one SGML file!"}));
+  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form.isEnabled());
+  EXPECT_FALSE(QFile::exists(work.filePath("RST_log.txt")));
+}
+
+TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
+  copy_fixtures({"t01.rs3", "t02.rs3"});
+  TMainForm form(host);
+  form.show();
+  QStringList progress;  // the busy state as each file's caption shows
+  QObject::connect(&form, &QWidget::windowTitleChanged, [&](const QString& title) {
+    if (title != "Tessmark") {
+      progress << title + " | " + form.Button2->text() + (form.isEnabled() ? " enabled" : "");
+    }
+  });
+  form.RadioButton4->setChecked(true);
+  select_files(form, {"t01.rs3", "t02.rs3"});
+  form.Button2->click();
+
+  EXPECT_EQ(host.messages, QStringList({"Done!"}));
+  EXPECT_EQ(progress, QStringList({"Processing file t01.rs3 | Wait...",
+                                   "Processing file t02.rs3 | Wait..."}));
+  EXPECT_EQ(form.windowTitle(), "Tessmark");
+  EXPECT_TRUE(form.isEnabled());
+  EXPECT_EQ(form.Button2->text(), "Go!");
+
+  const QString dir = work.path();
+  const QString log_text = "[" + dir + "/t01.rs3]\n[" + dir + "/t02.rs3]";
+  EXPECT_EQ(form.Memo1->toPlainText(), log_text);
+  EXPECT_EQ(read_bytes(work.filePath("RST_log.txt")),
+            QString(log_text).replace("\n", "\r\n").toStdString() + "\r\n");
+  for (const char* name : {"t01.rs3.lorvan", "t02.rs3.lorvan"}) {
+    EXPECT_FALSE(read_bytes(work.filePath(QString::fromLatin1(name))).empty()) << name;
+  }
+  screenshot(form, "tessmark_after_run.png");
+}
+
+TEST_F(MainFormTest, FailedRunLeavesTheWindowUsable) {
+  copy_fixtures({"t01.rs3"});
+  TMainForm form(host);
+  form.Edit1->setText(work.filePath("no_such_list.txt"));
+  select_files(form, {"t01.rs3"});
+  form.Button2->click();  // the annotation tool needs the missing list file
+
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_TRUE(host.messages[0].contains("no_such_list.txt")) << host.messages[0].toStdString();
+  EXPECT_FALSE(host.ended_with.has_value());
+  EXPECT_TRUE(form.isEnabled());
+  EXPECT_EQ(form.windowTitle(), "Tessmark");
+  EXPECT_EQ(form.Button2->text(), "Go!");
+  EXPECT_FALSE(QFile::exists(work.filePath("RST_log.txt")));
+
+  // The next run goes through.
+  form.RadioButton4->setChecked(true);
+  form.Button2->click();
+  EXPECT_EQ(host.messages.last(), "Done!");
+  EXPECT_TRUE(QFile::exists(work.filePath("RST_log.txt")));
+}
+
+}  // namespace
+}  // namespace tessmark
+
+int main(int argc, char** argv) {
+  // Test discovery runs the program without the tests' environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
