@@ -1,17 +1,116 @@
-// Placeholder until the report commands land.
+// `lorvan stats`, `export`, `writeback` and `empty`: thin front ends over the core, which
+// the window calls too.
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "database/cli/commands.h"
+#include "database/reports/statistics.h"
+#include "database/reports/text_export.h"
+#include "database/writeback.h"
 
 namespace lorvan::cli {
 namespace {
-int not_built() {
-  std::cerr << "lorvan: not built yet\n";
+
+namespace fs = std::filesystem;
+
+int usage(const std::string& message) {
+  std::cerr << "lorvan: " << message << "\nTry 'lorvan --help'.\n";
   return 2;
 }
+
+// Messages go to standard error, except "Done!" and "Database is empty!", which tell of
+// success; the questions were answered on the command line.
+class command_ui : public lorvan_ui {
+ public:
+  command_ui(bool ok, bool yes) : ok_(ok), yes_(yes) {}
+  void show_message(const std::string& text) override {
+    (text == "Done!" || text == "Database is empty!" ? std::cout : std::cerr) << text << '\n';
+  }
+  bool ask_yes_no(const std::string&, const std::string&) override { return yes_; }
+  bool ask_ok_cancel(const std::string&, const std::string&) override { return ok_; }
+  void set_caption(const std::string&) override {}
+
+ private:
+  bool ok_, yes_;
+};
+
+lorvan_state open_state(const fs::path& database) {
+  lorvan_state state;
+  state.table = std::make_unique<relation_table>(database);
+  return state;
+}
+
+// Writes one report file; false (with a message naming the file) when that fails.
+template <typename Write>
+bool write_report(const std::string& file, Write write) {
+  errno = 0;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) {
+    write(out);
+    out.close();
+  }
+  if (!out) {
+    int error = errno;
+    std::cerr << "lorvan: cannot write " << file << ": "
+              << (error ? std::strerror(error) : "write error") << '\n';
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
-int cmd_stats(const std::filesystem::path&, const arguments&) { return not_built(); }
-int cmd_export(const std::filesystem::path&, const arguments&) { return not_built(); }
-int cmd_writeback(const std::filesystem::path&, const arguments&) { return not_built(); }
-int cmd_empty(const std::filesystem::path&, const arguments&) { return not_built(); }
+
+int cmd_stats(const fs::path& database, const arguments& args) {
+  if (args.size() != 1) return usage("stats takes one OUT file");
+  lorvan_state state = open_state(database);
+  command_ui ui(false, false);
+  if (!state.table->is_empty()) {
+    // Percentages use the user's decimal separator.
+    std::setlocale(LC_NUMERIC, "");
+    const std::string point = locale_decimal_point();
+    if (!write_report(args[0],
+                      [&](std::ostream& out) { write_statistics(*state.table, out, point); }))
+      return 1;
+  }
+  ui.show_message("Done!");
+  return 0;
+}
+
+int cmd_export(const fs::path& database, const arguments& args) {
+  if (args.size() != 1) return usage("export takes one OUT file");
+  lorvan_state state = open_state(database);
+  if (state.table->is_empty()) return 0;
+  return write_report(args[0], [&](std::ostream& out) { write_text_export(*state.table, out); })
+             ? 0
+             : 1;
+}
+
+int cmd_writeback(const fs::path& database, const arguments& args) {
+  if (!args.empty()) return usage("writeback takes no arguments");
+  lorvan_state state = open_state(database);
+  if (state.table->is_empty()) return 0;
+  command_ui ui(false, false);
+  store_outcome outcome = StoreData(state, ui);
+  return outcome.completed && outcome.left_out.empty() ? 0 : 1;
+}
+
+int cmd_empty(const fs::path& database, const arguments& args) {
+  bool yes = false, save = false;
+  for (const auto& a : args) {
+    if (a == "--yes")
+      yes = true;
+    else if (a == "--save")
+      save = true;
+    else
+      return usage("empty: unexpected argument '" + a + "'");
+  }
+  if (!yes) return usage("empty removes every record; confirm with --yes");
+  lorvan_state state = open_state(database);
+  command_ui ui(true, save);
+  return Emptydatabase1Click(state, ui) == empty_outcome::emptied ? 0 : 1;
+}
+
 }  // namespace lorvan::cli

@@ -1,0 +1,373 @@
+#include "database/writeback.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "database/import.h"
+#include "tests/database/reports/record_fixture.h"
+#include "tests/database/writeback/scripted_ui.h"
+
+namespace lorvan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::scripted_ui;
+using testing::write_bytes;
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A fresh folder with a database, removed after the test.
+class WriteBack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lorvan_writeback_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    state_.table = std::make_unique<relation_table>(dir_ / "Lorvan.db");
+  }
+  void TearDown() override {
+    state_.table.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::string dir() const { return dir_.string(); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // A fixture file with its From values pointing into the test's folder.
+  std::string fixture(const std::string& name) const {
+    return replace_all(read_bytes(std::string(TEST_SOURCE_DIR) + "/fixture/" + name), "@DIR@",
+                       dir());
+  }
+  void place(const std::string& fixture_name) {
+    write_bytes(path(fixture_name), fixture(fixture_name));
+  }
+  void import(const std::string& file) {
+    scripted_ui ui;
+    ASSERT_TRUE(ImportRecordFile(state_, ui, file).has_value()) << file;
+  }
+  void edit(std::int32_t id, const std::string& field, const std::string& value) {
+    ASSERT_TRUE(state_.table->go_to(id));
+    state_.table->edit(field, value);
+    state_.table->post();
+  }
+  std::vector<record_values> records() {
+    std::vector<record_values> all;
+    state_.table->scan([&](const record_values& r) {
+      all.push_back(r);
+      return true;
+    });
+    return all;
+  }
+  // Files in the folder besides the database: a temporary file left behind shows here.
+  std::set<std::string> files_here() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("Lorvan.db", 0) != 0) names.insert(name);
+    }
+    return names;
+  }
+
+  fs::path dir_;
+  lorvan_state state_;
+};
+
+TEST(NameTest, LastComponentOfNormalisedPathMustHoldExtension) {
+  struct row {
+    const char* from;
+    bool passes;
+  };
+  for (const row& c :
+       {row{"/data/t01.rs3.lorvan", true}, row{"t01.lorvan", true},
+        row{"/data/x/../t01.lorvan", true}, row{"/data/t01.lorvan.bak", true}, row{"", false},
+        row{"/data/t01.LORVAN", false}, row{"/data/notes.txt", false},
+        row{"/data.lorvan/notes.txt", false}, row{"x.lorvan/../../somefile", false},
+        row{"/data/t01.lorvan/", false}, row{"/data/t01.lorvan/.", false}})
+    EXPECT_EQ(is_record_file_name(c.from), c.passes) << c.from;
+}
+
+// The round trip an annotator lives by: import, annotate, write back, empty, import again.
+TEST_F(WriteBack, RoundTripKeepsEveryAnnotation) {
+  place("t01.rs3.lorvan");
+  place("t02.rs3.lorvan");
+  import(path("t01.rs3.lorvan"));
+  import(path("t02.rs3.lorvan"));
+  edit(2, "Marker1", "but");
+  edit(2, "Position1", "Beginning");
+  edit(3, "Order", "sn");
+  edit(4, "Comments", "line one\r\nline #2");
+  edit(4, "Marker2", "so");
+  edit(4, "Position2", "End");
+  ASSERT_TRUE(state_.table->go_to(5));
+  state_.table->edit("Marker1", "a#b");
+  state_.table->edit("Position1", "Middle");  // left pending: the store posts it
+
+  scripted_ui ui;
+  store_outcome outcome = StoreData(state_, ui);
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_TRUE(outcome.left_out.empty());
+  EXPECT_EQ(ui.captions, (std::vector<std::string>{"Wait. Storing data...", "Velmora"}));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), fixture("t01_expected.lorvan"));
+  EXPECT_EQ(read_bytes(path("t02.rs3.lorvan")), fixture("t02_expected.lorvan"));
+  EXPECT_EQ(files_here(), (std::set<std::string>{"t01.rs3.lorvan", "t02.rs3.lorvan"}));
+  EXPECT_TRUE(state_.table->eof());
+  EXPECT_EQ(state_.table->current_id(), 5);
+  // The table keeps what was typed; only the files are flattened.
+  ASSERT_TRUE(state_.table->go_to(4));
+  EXPECT_EQ(state_.table->text("Comments"), "line one\r\nline #2");
+
+  std::vector<record_values> before = records();
+  scripted_ui empty_ui({true, false});
+  EXPECT_EQ(Emptydatabase1Click(state_, empty_ui), empty_outcome::emptied);
+  EXPECT_TRUE(state_.table->is_empty());
+  import(path("t01.rs3.lorvan"));
+  import(path("t02.rs3.lorvan"));
+  for (auto& r : before)
+    for (auto& field : r)
+      if (auto* text = std::get_if<std::string>(&field)) *text = FlattenField(*text);
+  EXPECT_EQ(records(), before);
+}
+
+// Each run of equal From is one text; the store creates its file anew for every run.
+TEST_F(WriteBack, TextsAreRunsOfEqualFrom) {
+  place("t01.rs3.lorvan");
+  place("t02.rs3.lorvan");
+  const std::string t01 = fixture("t01.rs3.lorvan");
+  std::string t01_commented = t01;
+  t01_commented.insert(t01.find("\r\n") - 1, "first run");
+  struct row {
+    std::vector<std::string> imports;
+    std::string t01_after;
+  };
+  for (const row& c : {row{{"t01.rs3.lorvan", "t02.rs3.lorvan", "t01.rs3.lorvan"}, t01},
+                       row{{"t01.rs3.lorvan", "t01.rs3.lorvan"}, t01_commented + t01}}) {
+    state_.table->empty();
+    write_bytes(path("t01.rs3.lorvan"), t01);
+    for (const auto& name : c.imports) import(path(name));
+    edit(1, "Comments", "first run");
+    scripted_ui ui;
+    EXPECT_TRUE(StoreData(state_, ui).completed);
+    EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), c.t01_after) << c.imports.size();
+  }
+}
+
+// From values that must not be written: no extension, blank, or a path that climbs out of
+// a ".lorvan" folder. The texts around them are written; the user is told which were not.
+TEST_F(WriteBack, TextsFailingTheNameTestAreLeftOutAndReported) {
+  place("t01.rs3.lorvan");
+  place("t02.rs3.lorvan");
+  const std::string t01 = fixture("t01.rs3.lorvan");
+  std::string odd;
+  for (const std::string& from : {path("notes.txt"), std::string(), path("x.lorvan/../../escape")})
+    odd += "Joint#False#False#---#NN#a#1#1#b#2#2#" + from + "#0######\r\n";
+  write_bytes(path("odd.lorvan"), odd);
+  import(path("t01.rs3.lorvan"));
+  import(path("odd.lorvan"));
+  import(path("t02.rs3.lorvan"));
+  edit(1, "Marker1", "now");
+  edit(7, "Marker1", "then");  // first record of t02
+
+  scripted_ui ui;
+  store_outcome outcome = StoreData(state_, ui);
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_EQ(outcome.left_out,
+            (std::vector<std::string>{path("notes.txt"), "", path("x.lorvan/../../escape")}));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0],
+            "These texts were not stored, because their file name (From) does not contain "
+            "\".lorvan\":\n" +
+                path("notes.txt") + "\n(blank)\n" + path("x.lorvan/../../escape"));
+  EXPECT_NE(read_bytes(path("t01.rs3.lorvan")).find("#now#"), std::string::npos);
+  EXPECT_NE(read_bytes(path("t02.rs3.lorvan")).find("#then#"), std::string::npos);
+  EXPECT_EQ(files_here(),
+            (std::set<std::string>{"odd.lorvan", "t01.rs3.lorvan", "t02.rs3.lorvan"}));
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape"));
+}
+
+// A store that fails at one file stops there: the files before it are complete, the failing
+// file keeps its old content, later files are untouched, and no temporary file is left.
+TEST_F(WriteBack, FailedStoreLosesNothing) {
+  fs::create_directories(dir_ / "gone");
+  write_bytes(path("plain.txt"), "a regular file, not a folder");
+  struct row {
+    std::string failing_from;
+  };
+  for (const row& c : {row{path("gone/t.lorvan")}, row{path("plain.txt/t.lorvan")}}) {
+    state_.table->empty();
+    std::string records;
+    for (const std::string& from : {path("a.lorvan"), c.failing_from, path("c.lorvan")})
+      records += "Joint#False#False#---#NN#a#1#1#b#2#2#" + from + "#0######\r\n";
+    write_bytes(path("all.lorvan"), records);
+    import(path("all.lorvan"));
+    write_bytes(path("c.lorvan"), "old content of c\r\n");
+    fs::remove_all(dir_ / "gone");  // the folder disappears after the import
+    edit(1, "Marker1", "and");
+
+    scripted_ui ui;
+    store_outcome outcome = StoreData(state_, ui);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(read_bytes(path("a.lorvan")),
+              "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("a.lorvan") + "#0#and#####\r\n");
+    EXPECT_EQ(read_bytes(path("c.lorvan")), "old content of c\r\n");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind(
+                  "Error: the data could not be stored in the file " + c.failing_from + " (", 0),
+              0u)
+        << ui.messages[0];
+    EXPECT_EQ(ui.captions.back(), "Velmora");
+    EXPECT_EQ(files_here(),
+              (std::set<std::string>{"a.lorvan", "all.lorvan", "c.lorvan", "plain.txt"}));
+  }
+}
+
+// A disk that fills up while a file is written: the old file stays whole.
+TEST_F(WriteBack, WriteFailureKeepsTheOldFile) {
+  const std::string big(64 * 1024, 'x');
+  std::string records = "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("a.lorvan") +
+                        "#0######\r\n" + "Joint#False#False#---#NN#" + big + "#1#1#b#2#2#" +
+                        path("b.lorvan") + "#0######\r\n";
+  write_bytes(path("all.lorvan"), records);
+  import(path("all.lorvan"));
+  write_bytes(path("b.lorvan"), "old content of b\r\n");
+
+  // Files may grow to 16 KiB only; a larger write fails as on a full disk.
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 16 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  scripted_ui ui;
+  store_outcome outcome = StoreData(state_, ui);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(read_bytes(path("b.lorvan")), "old content of b\r\n");
+  EXPECT_EQ(read_bytes(path("a.lorvan")),
+            "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("a.lorvan") + "#0######\r\n");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].find(path("b.lorvan")), std::string::npos);
+  EXPECT_EQ(files_here(), (std::set<std::string>{"a.lorvan", "all.lorvan", "b.lorvan"}));
+}
+
+TEST_F(WriteBack, RewrittenFileKeepsPermissionsAndSymlink) {
+  place("t01.rs3.lorvan");
+  fs::create_directories(dir_ / "real");
+  fs::rename(path("t01.rs3.lorvan"), dir_ / "real" / "t01.rs3.lorvan");
+  fs::create_symlink(dir_ / "real" / "t01.rs3.lorvan", dir_ / "t01.rs3.lorvan");
+  fs::permissions(dir_ / "real" / "t01.rs3.lorvan",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  import(path("t01.rs3.lorvan"));
+  edit(2, "Marker1", "but");
+  edit(2, "Position1", "Beginning");
+  edit(3, "Order", "sn");
+  scripted_ui ui;
+  EXPECT_TRUE(StoreData(state_, ui).completed);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "t01.rs3.lorvan"));
+  EXPECT_EQ(read_bytes(path("real/t01.rs3.lorvan")), fixture("t01_expected.lorvan"));
+  EXPECT_EQ(fs::status(dir_ / "real" / "t01.rs3.lorvan").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(WriteBack, ClosingAsksOnlyWithRecordsAndStaysOpenWhenTheStoreFails) {
+  scripted_ui nothing;
+  EXPECT_TRUE(FormClose(state_, nothing));  // empty table: no question
+  EXPECT_TRUE(nothing.questions.empty());
+
+  place("t01.rs3.lorvan");
+  import(path("t01.rs3.lorvan"));
+  ASSERT_TRUE(state_.table->go_to(2));
+  state_.table->edit("Marker1", "but");  // typed just before closing
+  scripted_ui no({false});
+  EXPECT_TRUE(FormClose(state_, no));
+  EXPECT_EQ(no.questions, (std::vector<std::string>{
+                              "yes/no Save modifications: Do you want to save the modifications "
+                              "in the database?"}));
+  EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), fixture("t01.rs3.lorvan"));
+  ASSERT_TRUE(state_.table->go_to(2));
+  EXPECT_EQ(state_.table->text("Marker1"), "but");
+
+  scripted_ui yes({true});
+  EXPECT_TRUE(FormClose(state_, yes));
+  EXPECT_NE(read_bytes(path("t01.rs3.lorvan")).find("#but#"), std::string::npos);
+
+  fs::rename(dir_, dir_.string() + "_moved");  // the folder of every text is gone
+  scripted_ui failing({true});
+  EXPECT_FALSE(FormClose(state_, failing));
+  fs::rename(dir_.string() + "_moved", dir_);
+}
+
+TEST_F(WriteBack, Emptying) {
+  place("t01.rs3.lorvan");
+  const std::string original = fixture("t01.rs3.lorvan");
+  const std::string sure = "ok/cancel Empty database: Are you sure you want to empty the database?";
+  const std::string save =
+      "yes/no Save modifications: Do you want to save the modifications in the data before "
+      "emptying the database?";
+  auto fill = [&] {
+    state_.table->empty();
+    import(path("t01.rs3.lorvan"));
+    FillTextList(state_);
+    FillRelationList(state_);
+    edit(1, "Marker1", "so");
+  };
+
+  fill();
+  scripted_ui cancel({false});
+  EXPECT_EQ(Emptydatabase1Click(state_, cancel), empty_outcome::cancelled);
+  EXPECT_EQ(cancel.questions, std::vector<std::string>{sure});
+  EXPECT_FALSE(state_.table->is_empty());
+  EXPECT_EQ(state_.relation_list.size(), 3u);
+  EXPECT_EQ(state_.text_list.size(), 1u);
+
+  scripted_ui no({true, false});
+  EXPECT_EQ(Emptydatabase1Click(state_, no), empty_outcome::emptied);
+  EXPECT_EQ(no.questions, (std::vector<std::string>{sure, save}));
+  EXPECT_EQ(no.messages, std::vector<std::string>{"Database is empty!"});
+  EXPECT_TRUE(state_.table->is_empty());
+  EXPECT_TRUE(state_.relation_list.empty() && state_.text_list.empty());
+  EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), original);
+
+  fill();
+  scripted_ui yes({true, true});
+  EXPECT_EQ(Emptydatabase1Click(state_, yes), empty_outcome::emptied);
+  EXPECT_TRUE(state_.table->is_empty());
+  EXPECT_NE(read_bytes(path("t01.rs3.lorvan")).find("#so#"), std::string::npos);
+
+  // Already empty: only the first question.
+  scripted_ui again({true});
+  EXPECT_EQ(Emptydatabase1Click(state_, again), empty_outcome::emptied);
+  EXPECT_EQ(again.questions, std::vector<std::string>{sure});
+  EXPECT_EQ(again.messages, std::vector<std::string>{"Database is empty!"});
+
+  // A failed store keeps every record; the lists, already cleared, stay empty.
+  write_bytes(path("t01.rs3.lorvan"), original);
+  fill();
+  fs::rename(dir_, dir_.string() + "_moved");
+  scripted_ui failing({true, true});
+  EXPECT_EQ(Emptydatabase1Click(state_, failing), empty_outcome::store_failed);
+  fs::rename(dir_.string() + "_moved", dir_);
+  EXPECT_EQ(records().size(), 3u);
+  EXPECT_TRUE(state_.relation_list.empty() && state_.text_list.empty());
+  ASSERT_EQ(failing.messages.size(), 1u);
+  EXPECT_EQ(failing.messages[0].rfind("Error: ", 0), 0u);
+  EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), original);
+}
+
+}  // namespace
+}  // namespace lorvan
