@@ -1,0 +1,204 @@
+#include "database/ui/import_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QStorageInfo>
+#include <QStyle>
+#include <exception>
+
+#include "database/import.h"  // ImportRecordFile
+#include "database/ui/form_scale.h"
+
+namespace lorvan::ui {
+
+namespace {
+
+constexpr auto dialog_caption = "Select files to import";
+
+// "*.*" means every file, as it does where the mask comes from, with or without a dot.
+QStringList name_filters(const QString& mask) {
+  return mask == QStringLiteral("*.*") ? QStringList{QStringLiteral("*")} : QStringList{mask};
+}
+
+}  // namespace
+
+TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
+    : QDialog(parent), state_(state), ui_(ui) {
+  setObjectName(QStringLiteral("ImportForm"));
+  setWindowTitle(QString::fromLatin1(dialog_caption));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+
+  locations_ = new QComboBox(this);
+  locations_->setObjectName(QStringLiteral("DriveComboBox1"));
+  place(locations_, 8, 8, 209, 19);
+  folders_ = new QListWidget(this);
+  folders_->setObjectName(QStringLiteral("DirectoryListBox1"));
+  place(folders_, 8, 32, 209, 281);
+  files_ = new QListWidget(this);
+  files_->setObjectName(QStringLiteral("FileListBox1"));
+  files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  place(files_, 224, 8, 209, 281);
+  filters_ = new QComboBox(this);
+  filters_->setObjectName(QStringLiteral("FilterComboBox1"));
+  filters_->addItem(QStringLiteral("Lorvan files"), QStringLiteral("*.lorvan"));
+  filters_->addItem(QStringLiteral("All files"), QStringLiteral("*.*"));
+  place(filters_, 224, 292, 209, 21);
+  import_ = new QPushButton(QStringLiteral("Import"), this);
+  import_->setObjectName(QStringLiteral("Button1"));
+  place(import_, 142, 328, 75, 25);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(QStringLiteral("Button2"));
+  place(cancel, 224, 328, 75, 25);
+  // Enter in the file list should not start an import by accident.
+  import_->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+
+  connect(import_, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(filters_, &QComboBox::currentIndexChanged, this, [this] { reload_files(); });
+  connect(folders_, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { folder_activated(item); });
+  connect(locations_, &QComboBox::activated, this,
+          [this](int index) { change_folder(locations_->itemData(index).toString()); });
+
+  setTabOrder(locations_, folders_);
+  setTabOrder(folders_, files_);
+  setTabOrder(files_, filters_);
+  setTabOrder(filters_, import_);
+  setTabOrder(import_, cancel);
+
+  fill_locations();
+  change_folder(QDir::currentPath());
+  setFixedSize(scaled(440), scaled(360));
+}
+
+void TImportForm::fill_locations() {
+  // The places a record file may be under: the root, the home folder, mounted media.
+  QStringList roots{QStringLiteral("/"), QDir::homePath()};
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    const QString root = volume.rootPath();
+    if (volume.isValid() && volume.isReady() &&
+        (root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/mnt/")) ||
+         root.startsWith(QStringLiteral("/run/media/"))) &&
+        !roots.contains(root)) {
+      roots << root;
+    }
+  }
+  const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+  for (const QString& root : roots) locations_->addItem(icon, root, root);
+}
+
+bool TImportForm::change_folder(const QString& path) {
+  const QDir dir(path);
+  if (!dir.exists() || !QDir::setCurrent(dir.absolutePath())) return false;
+  folder_ = QDir::cleanPath(dir.absolutePath());
+  // The location is the longest root that holds the folder.
+  int best = 0, best_length = -1;
+  for (int i = 0; i < locations_->count(); ++i) {
+    const QString root = locations_->itemData(i).toString();
+    const bool holds = folder_ == root || folder_.startsWith(root.endsWith('/') ? root : root + '/');
+    if (holds && root.size() > best_length) {
+      best = i;
+      best_length = root.size();
+    }
+  }
+  locations_->setCurrentIndex(best);
+  fill_folders();
+  files_->clear();
+  reload_files();
+  return true;
+}
+
+void TImportForm::fill_folders() {
+  // The chain of folders from the root down to the chosen one, then its subfolders, each
+  // indented by its depth.
+  folders_->clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  QStringList chain;
+  for (QDir dir(folder_);; ) {
+    chain.prepend(dir.absolutePath());
+    if (dir.isRoot() || !dir.cdUp()) break;
+  }
+  int depth = 0;
+  for (const QString& path : chain) {
+    const QString name = depth == 0 ? path : QDir(path).dirName();
+    auto* item = new QListWidgetItem(open, QString(depth * 2, ' ') + name, folders_);
+    item->setData(Qt::UserRole, path);
+    ++depth;
+  }
+  folders_->setCurrentRow(folders_->count() - 1);
+  const QDir dir(folder_);
+  for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    auto* item = new QListWidgetItem(closed, QString(depth * 2, ' ') + name, folders_);
+    item->setData(Qt::UserRole, dir.filePath(name));
+  }
+}
+
+void TImportForm::folder_activated(QListWidgetItem* item) {
+  if (item) change_folder(item->data(Qt::UserRole).toString());
+}
+
+void TImportForm::reload_files() {
+  QSet<QString> selected;
+  for (const QListWidgetItem* item : files_->selectedItems()) selected.insert(item->text());
+  files_->clear();
+  const QString mask = filters_->currentData().toString();
+  // Masks match regardless of letter case; the import itself refuses names without
+  // ".lorvan" in lower case, and says so.
+  const QStringList names =
+      QDir(folder_).entryList(name_filters(mask), QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QString& name : names) {
+    auto* item = new QListWidgetItem(name, files_);
+    item->setSelected(selected.contains(name));
+  }
+}
+
+void TImportForm::showEvent(QShowEvent* event) {
+  // Files may have appeared since the last showing (a new conversion); the folder is made
+  // current again because the save dialog or another program may have moved it.
+  if (!QDir::setCurrent(folder_)) change_folder(QDir::currentPath());
+  reload_files();
+  QDialog::showEvent(event);
+}
+
+void TImportForm::Button1Click() {
+  setEnabled(false);
+  import_->setText(QStringLiteral("Wait..."));
+  import_->repaint();
+  for (int row = 0; row < files_->count(); ++row) {
+    const QListWidgetItem* item = files_->item(row);
+    if (!item->isSelected()) continue;
+    setWindowTitle(QStringLiteral("Importing structure from ") + item->text());
+    repaint();
+    const QByteArray name = QFile::encodeName(item->text());
+    try {
+      ImportRecordFile(state_, ui_, std::string(name.constData(), std::size_t(name.size())));
+    } catch (const std::exception& error) {
+      // The failing file ends with its message; the other selected files still come in.
+      ui_.show_message(error.what());
+    }
+  }
+  try {
+    FillTextList(state_);
+    FillRelationList(state_);
+  } catch (const std::exception& error) {
+    ui_.show_message(error.what());
+  }
+  import_->setText(QStringLiteral("Import"));
+  import_->repaint();
+  setWindowTitle(QString::fromLatin1(dialog_caption));
+  setEnabled(true);
+  ui_.show_message("Done!");
+}
+
+void TImportForm::Button2Click() { reject(); }
+
+}  // namespace lorvan::ui

@@ -1,0 +1,52 @@
+// The import dialog: a location, a folder and the relation record files in it, of which the
+// annotator selects any number and imports them. Choosing a folder makes it the current
+// directory, and the file names are imported relative to it.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "database/lorvan_state.h"
+#include "database/ui_port.h"
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace lorvan::ui {
+
+class TImportForm : public QDialog {
+ public:
+  TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent = nullptr);
+
+  // Shows this folder (and makes it the current directory); false when it is no folder.
+  bool change_folder(const QString& path);
+  QString folder() const { return folder_; }
+  // Lists the folder's files again, keeping the selected names selected.
+  void reload_files();
+
+  // "Import": imports the selected files in list order, then refills the search lists.
+  void Button1Click();
+  // "Cancel": closes the dialog.
+  void Button2Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void fill_locations();
+  void fill_folders();
+  void folder_activated(QListWidgetItem* item);
+
+  lorvan_state& state_;
+  lorvan_ui& ui_;
+  QString folder_;
+  QComboBox* locations_;   // DriveComboBox1
+  QListWidget* folders_;   // DirectoryListBox1
+  QListWidget* files_;     // FileListBox1
+  QComboBox* filters_;     // FilterComboBox1
+  QPushButton* import_;    // Button1
+};
+
+}  // namespace lorvan::ui

@@ -1,0 +1,36 @@
+// lorvan-gui: Lorvan's window over the relation table.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+
+#include "database/table.h"
+#include "database/ui/start.h"
+#include "database/ui/text_encoding.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The application name only: a display name would be appended to every caption.
+  QApplication::setApplicationName(QStringLiteral("Lorvan"));
+
+  std::vector<std::string> args;
+  for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
+  const lorvan::ui::gui_arguments options = lorvan::ui::parse_gui_arguments(args);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "%s\n", options.error.c_str());
+    return 2;
+  }
+
+  std::unique_ptr<lorvan::ui::lorvan_program> program;
+  try {
+    program = lorvan::ui::start_lorvan(lorvan::resolve_database_path(options.database));
+  } catch (const std::exception& error) {
+    // A table in use or of the wrong shape: say why, then end.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lorvan"),
+                    lorvan::ui::decode_field(error.what()), QMessageBox::Ok);
+    box.exec();
+    return 1;
+  }
+  program->main_form->show();
+  return QApplication::exec();
+}

@@ -1,0 +1,53 @@
+#include "database/ui/message_boxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "database/ui/text_encoding.h"
+
+namespace lorvan::ui {
+
+namespace {
+
+QMessageBox::StandardButton ask(QWidget* owner, const std::string& title,
+                                const std::string& text, QMessageBox::StandardButtons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, decode_field(title), decode_field(text), buttons, owner);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+void message_boxes::show_message(const std::string& text) {
+  ask(owner_, "Lorvan", text, QMessageBox::Ok);
+}
+
+bool message_boxes::ask_yes_no(const std::string& title, const std::string& question) {
+  return ask(owner_, title, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool message_boxes::ask_ok_cancel(const std::string& title, const std::string& question) {
+  return ask(owner_, title, question, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void message_boxes::set_caption(const std::string& text) {
+  if (!owner_) return;
+  owner_->setWindowTitle(decode_field(text));
+  owner_->repaint();
+}
+
+std::optional<std::string> save_dialog::choose_save_file() {
+  QFileDialog dialog(owner_);
+  dialog.setObjectName(QStringLiteral("SaveDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  dialog.setNameFilters({QStringLiteral("*.txt"), QStringLiteral("*.*")});
+  dialog.setDirectory(QDir::current());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QByteArray name = QFile::encodeName(dialog.selectedFiles().first());
+  return std::string(name.constData(), static_cast<std::size_t>(name.size()));
+}
+
+}  // namespace lorvan::ui

@@ -1,0 +1,34 @@
+// Program start of the window front end: the command line, the table and the windows.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/lorvan_state.h"
+#include "database/ui/main_form.h"
+
+namespace lorvan::ui {
+
+// `--db PATH` (or `--db=PATH`) names the database; nothing else is accepted.
+struct gui_arguments {
+  std::optional<std::string> database;
+  std::string error;  // set when the arguments are not understood
+};
+gui_arguments parse_gui_arguments(const std::vector<std::string>& args);
+
+// The running program: the state outlives the windows that show it.
+struct lorvan_program {
+  lorvan_state state;
+  std::unique_ptr<TMainForm> main_form;
+};
+
+// Opens the table (throws table_error when it cannot), creates the main window with the
+// About box and the import dialog, fills the search lists and shows the first record.
+std::unique_ptr<lorvan_program> start_lorvan(const std::filesystem::path& database,
+                                             lorvan_ui* messages = nullptr,
+                                             save_file_chooser* chooser = nullptr);
+
+}  // namespace lorvan::ui

@@ -1,0 +1,101 @@
+// Field encodings in the window, and screenshots of the three windows.
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+#include "database/ui/about_form.h"
+#include "database/ui/import_form.h"
+#include "database/ui/text_encoding.h"
+#include "windows_fixture.h"
+
+namespace lorvan::ui::testing {
+namespace {
+
+TEST(text_encoding, RecognisesWellFormedUtf8Only) {
+  struct {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"caf\xC3\xA9", true},
+      {"\xE2\x80\x9Cquoted\xE2\x80\x9D", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"caf\xE9", false},             // ISO-8859-1
+      {"\xC3", false},                // cut off
+      {"\xC0\xAF", false},            // overlong
+      {"\xE0\x80\xAF", false},        // overlong
+      {"\xED\xA0\x80", false},        // surrogate
+      {"\xF4\x90\x80\x80", false},    // past U+10FFFF
+      {"\xE2\x80", false},            // cut off
+      {"a\x80z", false},              // stray continuation
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_utf8(c.bytes), c.utf8) << c.bytes;
+  EXPECT_EQ(decode_field("caf\xE9"), QString::fromUtf8("caf\xC3\xA9"));
+  EXPECT_EQ(decode_field("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
+  EXPECT_EQ(encode_field(QString::fromUtf8("\xC3\xA7\xE2\x82\xAC"), false), "\xE7?");
+}
+
+TEST_F(windows_test, TypedTextTakesTheEncodingOfTheRecordsSpans) {
+  record_line latin, utf8;
+  latin.span1 = "el caf\xE9";
+  latin.span2 = "la ni\xF1" "a";
+  utf8.span1 = "the caf\xC3\xA9";
+  fill({write_records("a.lorvan", {latin, utf8})});
+  TMainForm& form = start();
+  EXPECT_EQ(shown("DBMemo1"), QString::fromUtf8("el caf\xC3\xA9"));
+  const QString cedilla = QString::fromUtf8("\xC3\xA7");
+  QTest::sendKeyEvent(QTest::Click, control<QLineEdit>("DBEdit11"), Qt::Key_unknown, cedilla,
+                      Qt::NoModifier);
+  form.Button5Click();  // a movement posts
+  table().first();
+  EXPECT_EQ(table().text("Marker1"), "\xE7");
+  table().next();
+  form.binding().load();
+  QTest::sendKeyEvent(QTest::Click, control<QLineEdit>("DBEdit11"), Qt::Key_unknown, cedilla,
+                      Qt::NoModifier);
+  table().refresh();
+  EXPECT_EQ(table().text("Marker1"), "\xC3\xA7");
+  // Showing a record never rewrites it: nothing is pending after loads.
+  form.binding().load();
+  table().first();
+  form.binding().load();
+  EXPECT_FALSE(table().editing());
+}
+
+// Grabs the three windows over real records: a corpus document converted by Tessmark when
+// LORVAN_SCREENSHOT_RECORDS names its .lorvan file, else a few hand-made records.
+TEST_F(windows_test, Screenshots) {
+  std::vector<fs::path> files;
+  if (const char* records = std::getenv("LORVAN_SCREENSHOT_RECORDS")) {
+    files.push_back(records);
+  } else {
+    record_line a, b;
+    a.relation = "elaboration-additional";
+    a.span1 = "Aesthetic Appreciation and Spanish Art: Insights from Eye-Tracking";
+    a.span2 = "Claire Bailey-Ross, University of Portsmouth, United Kingdom \xE2\x80\x94 "
+              "Andrew Beresford, Durham University";
+    a.marker2 = "and";
+    b.relation = "joint";
+    b.order = "NN";
+    files.push_back(write_records("GUM_academic_art.rs3.lorvan", {a, b}));
+  }
+  fill(files);
+  TMainForm& form = start();
+  const QString out = QString::fromLatin1(SCREENSHOT_DIR);
+  QDir().mkpath(out);
+  form.grab().save(out + "/main_form.png");
+  TImportForm& import = form.import_form();
+  import.change_folder(QString::fromStdString(files[0].parent_path().string()));
+  import.show();
+  import.grab().save(out + "/import_form.png");
+  import.hide();
+  form.about_form().show();
+  form.about_form().grab().save(out + "/about_form.png");
+  form.about_form().hide();
+  SUCCEED() << "screenshots in " << out.toStdString();
+}
+
+}  // namespace
+}  // namespace lorvan::ui::testing

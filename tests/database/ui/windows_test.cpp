@@ -1,0 +1,403 @@
+// The three windows over a real database file: start, layout contract, navigation, edits
+// that reach the table and the record files, searches, import, closing and the reports.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "database/ui/about_form.h"
+#include "database/ui/import_form.h"
+#include "windows_fixture.h"
+
+namespace lorvan::ui::testing {
+namespace {
+
+std::vector<record_line> three_relations() {
+  record_line a, b, c;
+  a.relation = "Contrast";
+  b.relation = "Cause";
+  b.marker2 = "because";
+  c.relation = "contrast";
+  c.marker1 = "but then";
+  return {a, b, c};
+}
+
+// Which navigator buttons are enabled, in the order first, prior, next, last.
+std::string navigator_state(TMainForm& form) {
+  std::string s;
+  for (const char* name : {"First", "Prior", "Next", "Last"}) {
+    auto* b = form.findChild<QWidget*>(QStringLiteral("DBNavigator1"))
+                  ->findChild<QToolButton*>(QString::fromLatin1(name));
+    s += b && b->isEnabled() ? '1' : '0';
+  }
+  return s;
+}
+
+// Where Tab goes from a control: the next widget in the focus chain that takes Tab and is
+// not a part of the control itself (a memo's viewport, a drop-down box's edit).
+QWidget* next_tab_stop(QWidget* from) {
+  for (QWidget* w = from->nextInFocusChain(); w != from; w = w->nextInFocusChain()) {
+    if (from->isAncestorOf(w)) continue;
+    if (w->focusPolicy() & Qt::TabFocus) return w;
+  }
+  return nullptr;
+}
+
+void click_navigator(TMainForm& form, const char* name) {
+  auto* b = form.findChild<QWidget*>(QStringLiteral("DBNavigator1"))
+                ->findChild<QToolButton*>(QString::fromLatin1(name));
+  ASSERT_NE(b, nullptr);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+TEST_F(windows_test, StartsOnEmptyTableWithBlankRecordAndNoMessage) {
+  TMainForm& form = start();
+  EXPECT_EQ(form.windowTitle(), "Velmora 2");
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(shown("DBEdit1"), "");
+  EXPECT_EQ(shown("DBMemo1"), "");
+  EXPECT_EQ(control<QComboBox>("ComboBox1")->count(), 0);
+  EXPECT_EQ(control<QComboBox>("ComboBox4")->count(), 0);
+  EXPECT_EQ(navigator_state(form), "0000");
+  // Nowhere to put typing in an empty table.
+  EXPECT_TRUE(control<QLineEdit>("DBEdit11")->isReadOnly());
+}
+
+TEST_F(windows_test, StartsOnFirstRecordWithListsInOrderOfFirstAppearance) {
+  const fs::path one = write_records("one.rs3.lorvan", three_relations());
+  const fs::path two = write_records("two.rs3.lorvan", {record_line{}});
+  fill({one, two});
+  TMainForm& form = start();
+  EXPECT_EQ(shown("DBEdit1"), "1");
+  EXPECT_EQ(shown("DBEdit2"), "Contrast");
+  EXPECT_EQ(shown("DBMemo4"), QString::fromStdString(one.string()));
+  EXPECT_EQ(shown("DBMemo1"), "first span");
+  EXPECT_EQ(shown("DBEdit7"), "1");
+  auto items = [](QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
+    return list.join('|');
+  };
+  EXPECT_EQ(items(control<QComboBox>("ComboBox1")), "Contrast|Cause|contrast|Elaboration");
+  EXPECT_EQ(items(control<QComboBox>("ComboBox4")),
+            QString::fromStdString(one.string() + "|" + two.string()));
+  EXPECT_EQ(navigator_state(form), "0011");
+}
+
+TEST_F(windows_test, ControlsCarryTheirNamesHintsReadOnlyStateAndTabOrder) {
+  struct expected {
+    const char* name;
+    bool read_only;
+    const char* hint;
+  };
+  // Record group and comments memo, in tab order.
+  const expected record[] = {
+      {"DBMemo4", true, ""},
+      {"DBEdit1", true, "Unique number for the record"},
+      {"DBEdit2", false, "Name of the relation between Span1 and Span2"},
+      {"DBEdit3", false, "Whether the relation is volitional or not"},
+      {"DBEdit4", false, "Order between spans in the text"},
+      {"DBEdit5", false, "Wheter any of the propositions is formed by more than 1 segment"},
+      {"DBEdit6", false, "Whether the relation is embedded"},
+      {"DBEdit14", true, "Number of segments between Span1 and Span2"},
+      {"DBEdit7", true, "Span1 inferior segment number"},
+      {"DBEdit8", true, "Span1 superior segment number"},
+      {"DBEdit9", true, "Span2 inferior segment number"},
+      {"DBEdit10", true, "Span2 superior segment number"},
+      {"DBMemo1", true, ""},
+      {"DBMemo2", true, ""},
+      {"DBEdit11", false, ""},
+      {"DBComboBox1", false, "Position of marker in Span1"},
+      {"DBEdit13", false, ""},
+      {"DBComboBox2", false, "Position of marker in Span2"},
+  };
+  // Read-only state is checked on a filled table (an empty one locks every control).
+  fill({write_records("a.lorvan", {record_line{}})});
+  start();
+  TMainForm& filled = *program_->main_form;
+  QWidget* previous = nullptr;
+  for (const expected& e : record) {
+    QWidget* w = filled.findChild<QWidget*>(QString::fromLatin1(e.name));
+    ASSERT_NE(w, nullptr) << e.name;
+    EXPECT_EQ(w->parentWidget()->objectName(), "GroupBox3") << e.name;
+    EXPECT_EQ(w->toolTip(), QString::fromLatin1(e.hint)) << e.name;
+    bool read_only = false;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) read_only = edit->isReadOnly();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) read_only = memo->isReadOnly();
+    if (auto* box = qobject_cast<QComboBox*>(w)) read_only = box->lineEdit()->isReadOnly();
+    EXPECT_EQ(read_only, e.read_only) << e.name;
+    if (previous) {
+      EXPECT_EQ(next_tab_stop(previous), w) << e.name;
+    }
+    previous = w;
+  }
+  EXPECT_EQ(control<QComboBox>("DBComboBox1")->itemText(3), "Multiple");
+  EXPECT_EQ(control<QPushButton>("Button2")->text(), "Previous text");
+  EXPECT_EQ(control<QPushButton>("Button5")->text(), "Next text");
+  EXPECT_EQ(control<QPlainTextEdit>("DBMemo3")->toolTip(), "Add any comments for this record");
+  EXPECT_EQ(control<QLabel>("Label22")->text(), "Comments for this record");
+  EXPECT_TRUE(control<QRadioButton>("RadioButton1")->isChecked());
+  EXPECT_EQ(control<QGroupBox>("GroupBox1")->title(), " Search database ");
+  EXPECT_EQ(control<QLineEdit>("Edit3")->toolTip(), "Enter the marker you want to look for");
+  // The navigator holds exactly the four moving buttons.
+  EXPECT_EQ(control<QWidget>("DBNavigator1")->findChildren<QToolButton*>().size(), 4);
+
+  // The menu and its items.
+  const char* items[][2] = {
+      {"Importnewdiscoursestructures1", "Import discourse(s) structure(s)"},
+      {"Emptydatabase1", "Empty database"},
+      {"Computestatisticsforthedatabase1", "Compute statistics for the database"},
+      {"Savedatabasecontentas1", "Save data in a txt file"},
+      {"About1", "About"},
+      {"Close2", "Close"}};
+  EXPECT_NE(filled.findChild<QMenuBar*>(QStringLiteral("MainMenu1")), nullptr);
+  EXPECT_EQ(filled.findChild<QMenu*>(QStringLiteral("Database1"))->title(), "Database");
+  for (const auto& item : items) {
+    auto* action = filled.findChild<QAction*>(QString::fromLatin1(item[0]));
+    ASSERT_NE(action, nullptr) << item[0];
+    EXPECT_EQ(action->text(), QString::fromLatin1(item[1]));
+  }
+  EXPECT_TRUE(filled.findChild<QAction*>(QStringLiteral("N1"))->isSeparator());
+  // Fixed size.
+  EXPECT_EQ(filled.minimumSize(), filled.maximumSize());
+}
+
+TEST_F(windows_test, NavigatorFollowsBeginningAndEndFlags) {
+  fill({write_records("a.lorvan", three_relations())});
+  TMainForm& form = start();
+  EXPECT_EQ(navigator_state(form), "0011");  // first: BOF
+  click_navigator(form, "Next");
+  EXPECT_EQ(shown("DBEdit1"), "2");
+  EXPECT_EQ(navigator_state(form), "1111");
+  click_navigator(form, "Last");
+  EXPECT_EQ(shown("DBEdit1"), "3");
+  EXPECT_EQ(navigator_state(form), "1100");  // last: EOF
+  click_navigator(form, "Prior");
+  EXPECT_EQ(shown("DBEdit1"), "2");
+  click_navigator(form, "First");
+  EXPECT_EQ(shown("DBEdit1"), "1");
+  EXPECT_EQ(navigator_state(form), "0011");
+}
+
+TEST_F(windows_test, TypedMarkerIsStoredWhenTheCursorMoves) {
+  fill({write_records("a.lorvan", three_relations())});
+  TMainForm& form = start();
+  QTest::keyClicks(control<QLineEdit>("DBEdit11"), "however");
+  QComboBox* position = control<QComboBox>("DBComboBox1");
+  QTest::keyClicks(position->lineEdit(), "Anywhere");  // a value typed by hand
+  EXPECT_TRUE(table().editing());
+  click_navigator(form, "Next");
+  EXPECT_FALSE(table().editing());
+  EXPECT_EQ(shown("DBEdit13"), "because");
+  EXPECT_EQ(shown("DBEdit11"), "");
+  click_navigator(form, "Prior");
+  EXPECT_EQ(table().text("Marker1"), "however");
+  EXPECT_EQ(table().text("Position1"), "Anywhere");
+  EXPECT_EQ(shown("DBEdit11"), "however");
+  // Picking a listed position is an edit too.
+  position->activated(1);
+  form.Button5Click();  // next text: a cursor movement
+  form.binding().load();
+  table().first();
+  EXPECT_EQ(table().text("Position1"), "Middle");
+}
+
+TEST_F(windows_test, CommentTypedBeforeClosingWithYesReachesTheRecordFile) {
+  const fs::path file = write_records("a.rs3.lorvan", three_relations());
+  fill({file});
+  TMainForm& form = start();
+  click_navigator(form, "Next");
+  QPlainTextEdit* comments = control<QPlainTextEdit>("DBMemo3");
+  comments->setFocus();
+  QTest::keyClicks(comments, "check # later");
+  ui_.answers = {true};
+  EXPECT_TRUE(form.close());
+  ASSERT_EQ(ui_.questions.size(), 1u);
+  EXPECT_EQ(ui_.questions[0],
+            "Save modifications: Do you want to save the modifications in the database?");
+  const std::string content = read_file(file);
+  const std::vector<record_format::record_line> lines = record_format::record_lines(content);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(record_format::split_record(lines[1].text)[17], "check _ later");
+  EXPECT_EQ(record_format::split_record(lines[0].text)[17], "");
+}
+
+TEST_F(windows_test, ClosingWithNoWritesNothingAndAFailingStoreKeepsTheWindowOpen) {
+  const fs::path file = write_records("a.rs3.lorvan", three_relations());
+  fill({file});
+  const std::string before = read_file(file);
+  {
+    TMainForm& form = start();
+    QTest::keyClicks(control<QLineEdit>("DBEdit13"), "so");
+    ui_.answers = {false};
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(read_file(file), before);
+    program_.reset();
+  }
+  // The table kept the edit; now its file cannot be written.
+  fs::remove(file);
+  fs::create_directory(file);  // a folder where the file was: the store must fail
+  TMainForm& form = start();
+  EXPECT_EQ(shown("DBEdit13"), "so");
+  form.show();
+  ui_.answers = {true};
+  ui_.messages.clear();
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(ui_.messages.empty());  // the failure was reported
+  EXPECT_EQ(form.windowTitle().left(7), "Velmora");
+}
+
+TEST_F(windows_test, SearchesMoveToTheMatchOrReportNotFound) {
+  fill({write_records("one.lorvan", three_relations()),
+        write_records("two.lorvan", {record_line{}})});
+  TMainForm& form = start();
+  QComboBox* relations = control<QComboBox>("ComboBox1");
+  relations->setCurrentIndex(relations->findText("contrast"));
+  QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+  EXPECT_EQ(shown("DBEdit1"), "3");
+  EXPECT_TRUE(ui_.messages.empty());
+  // Typed text is searched too; nothing after record 3 is a Cause.
+  relations->setEditText("Cause");
+  QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Relation not found!"});
+  EXPECT_EQ(shown("DBEdit1"), "4");
+  EXPECT_EQ(navigator_state(form), "1100");
+  // Backward from the end, by marker substring.
+  QTest::mouseClick(control<QRadioButton>("RadioButton2"), Qt::LeftButton);
+  QTest::keyClicks(control<QLineEdit>("Edit3"), "caus");
+  QTest::mouseClick(control<QPushButton>("Button3"), Qt::LeftButton);
+  EXPECT_EQ(shown("DBEdit1"), "2");
+  // The text steps.
+  form.Button5Click();
+  EXPECT_EQ(shown("DBEdit1"), "4");
+  form.Button2Click();
+  EXPECT_EQ(shown("DBEdit1"), "1");
+}
+
+TEST_F(windows_test, ImportThroughTheDialogAddsRecordsAndRefreshesTheWindow) {
+  write_records("one.rs3.lorvan", three_relations());
+  write_records("two.rs3.lorvan", {record_line{}});
+  write_records("LOUD.LORVAN", {record_line{}});
+  write_records("notes.txt", {record_line{}});
+  TMainForm& form = start();
+  std::string seen_caption;
+  bool was_enabled = true;
+  form.show_modal = [&](QDialog& dialog) {
+    auto& import = dynamic_cast<TImportForm&>(dialog);
+    ASSERT_EQ(import.windowTitle(), "Select files to import");
+    ASSERT_TRUE(import.change_folder(QString::fromStdString(dir_.string())));
+    EXPECT_EQ(QDir::currentPath(), QString::fromStdString(dir_.string()));
+    auto* files = import.findChild<QListWidget*>(QStringLiteral("FileListBox1"));
+    // The Lorvan filter hides the text file; the mask ignores letter case.
+    QStringList names;
+    for (int i = 0; i < files->count(); ++i) names << files->item(i)->text();
+    EXPECT_EQ(names.join('|'), "LOUD.LORVAN|one.rs3.lorvan|two.rs3.lorvan");
+    for (int i = 0; i < files->count(); ++i) files->item(i)->setSelected(true);
+    // What the dialog looks like while a file is read.
+    ui_.messages.clear();
+    import.Button1Click();
+    was_enabled = import.isEnabled();
+    seen_caption = import.windowTitle().toStdString();
+    EXPECT_EQ(import.findChild<QPushButton*>(QStringLiteral("Button1"))->text(), "Import");
+    import.Button2Click();
+  };
+  form.Importnewdiscoursestructures1Click();
+  EXPECT_TRUE(was_enabled);
+  EXPECT_EQ(seen_caption, "Select files to import");
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[0], "Error: the file LOUD.LORVANis not a valid Lorvan file! Use "
+                             "Tessmark to generate the Lorvan file.");
+  EXPECT_EQ(ui_.messages[1], "Done!");
+  EXPECT_EQ(table().last_id(), 4);
+  EXPECT_EQ(shown("DBEdit1"), "1");
+  EXPECT_EQ(control<QComboBox>("ComboBox4")->count(), 2);
+  EXPECT_EQ(control<QComboBox>("ComboBox1")->count(), 4);
+
+  // The dialog keeps folder and selection for the next showing.
+  TImportForm& import = form.import_form();
+  import.show();
+  EXPECT_EQ(import.folder(), QString::fromStdString(dir_.string()));
+  EXPECT_EQ(import.findChild<QListWidget*>(QStringLiteral("FileListBox1"))->selectedItems().size(),
+            3);
+  import.hide();
+}
+
+TEST_F(windows_test, EmptyingAndReportsGoThroughTheirQuestionsAndTheSaveDialog) {
+  fill({write_records("a.lorvan", three_relations())});
+  TMainForm& form = start();
+  // Export: n + 3 lines.
+  chooser_.answer = (dir_ / "export.txt").string();
+  form.Savedatabasecontentas1Click();
+  const std::string exported = read_file(dir_ / "export.txt");
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 6);
+  EXPECT_TRUE(ui_.messages.empty());
+  // Statistics: "Done!" also when the dialog is cancelled.
+  chooser_.answer.reset();
+  form.Computestatisticsforthedatabase1Click();
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Done!"});
+  chooser_.answer = (dir_ / "stats.txt").string();
+  form.Computestatisticsforthedatabase1Click();
+  EXPECT_EQ(read_file(dir_ / "stats.txt").rfind("*** Relations and their frequency", 0), 0u);
+  // Emptying: OK, then No to saving.
+  ui_.messages.clear();
+  ui_.answers = {true, false};
+  form.Emptydatabase1Click();
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Database is empty!"});
+  EXPECT_TRUE(table().is_empty());
+  EXPECT_EQ(control<QComboBox>("ComboBox1")->count(), 0);
+  EXPECT_EQ(shown("DBEdit2"), "");
+  EXPECT_EQ(navigator_state(form), "0000");
+}
+
+TEST_F(windows_test, AboutBoxClosesWithEnter) {
+  TMainForm& form = start();
+  bool shown_name = false;
+  form.show_modal = [&](QDialog& dialog) {
+    dialog.show();
+    auto* name = dialog.findChild<QLabel*>(QStringLiteral("ProductName"));
+    shown_name = name && name->text() == "VELMORA 2";
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKButton"));
+    EXPECT_TRUE(ok && ok->isDefault());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+  };
+  form.About1Click();
+  EXPECT_TRUE(shown_name);
+}
+
+TEST_F(windows_test, DatabaseThatCannotBeOpenedIsReported) {
+  {
+    std::ofstream junk(db(), std::ios::binary);
+    junk << "this is not a database, only some text that is long enough to be a header...";
+  }
+  EXPECT_THROW(start_lorvan(db(), &ui_, &chooser_), table_error);
+}
+
+TEST(gui_arguments, AcceptsOnlyTheDatabaseOption) {
+  EXPECT_EQ(parse_gui_arguments({"--db", "x.db"}).database, "x.db");
+  EXPECT_EQ(parse_gui_arguments({"--db=y.db"}).database, "y.db");
+  EXPECT_FALSE(parse_gui_arguments({}).database.has_value());
+  EXPECT_FALSE(parse_gui_arguments({"--db"}).error.empty());
+  EXPECT_FALSE(parse_gui_arguments({"other"}).error.empty());
+}
+
+}  // namespace
+}  // namespace lorvan::ui::testing
+
+int main(int argc, char** argv) {
+  // Never a real screen, also when the program only lists its tests.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lorvan"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
