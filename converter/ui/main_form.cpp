@@ -43,6 +43,13 @@ constexpr filter_entry filters[] = {
     {"SGML halvek", "*.sgml.halvek"}, {"RS3", "*.rs3"},         {"DIS", "*.dis"},
 };
 
+// The directory list shows one open chain and its subdirectories: nothing to fold, so no
+// branch marks, and opening is done by activating an entry.
+class directory_tree : public QTreeWidget {
+ protected:
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+};
+
 std::string to_path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
@@ -78,7 +85,7 @@ void TMainForm::create_controls() {
   GroupBox1 = place(new QGroupBox(QStringLiteral(" Select the files ")), this, "GroupBox1", 8, 8,
                     489, 241);
   DriveComboBox1 = place(new QComboBox, GroupBox1, "DriveComboBox1", 8, 24, 233, 19);
-  DirectoryListBox1 = place(new QTreeWidget, GroupBox1, "DirectoryListBox1", 8, 48, 233, 185);
+  DirectoryListBox1 = place(new directory_tree, GroupBox1, "DirectoryListBox1", 8, 48, 233, 185);
   FileListBox1 = place(new QListWidget, GroupBox1, "FileListBox1", 248, 24, 233, 185);
   FilterComboBox1 = place(new QComboBox, GroupBox1, "FilterComboBox1", 248, 212, 233, 21);
 
@@ -258,7 +265,6 @@ void TMainForm::fill_directory_list() {
                                    : new QTreeWidgetItem(parent);
     item->setText(0, name);
     item->setIcon(0, open_icon);
-    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     item->setData(0, path_role, step);
     parent = item;
   }
@@ -270,7 +276,7 @@ void TMainForm::fill_directory_list() {
   }
   DirectoryListBox1->expandAll();
   DirectoryListBox1->setCurrentItem(parent);
-  DirectoryListBox1->scrollToItem(parent, QAbstractItemView::PositionAtTop);
+  DirectoryListBox1->scrollToItem(parent);
 }
 
 void TMainForm::fill_file_list() {

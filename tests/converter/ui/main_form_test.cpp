@@ -290,6 +290,7 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   }
   QDir(work.path()).mkdir(QStringLiteral("sub"));
   TMainForm form(host);
+  form.show();
 
   auto listed = [&form] {
     QStringList names;
@@ -309,6 +310,8 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   ASSERT_NE(current, nullptr);
   ASSERT_EQ(current->childCount(), 1);
   EXPECT_EQ(current->child(0)->text(0), "sub");
+  EXPECT_FALSE(form.DirectoryListBox1->visualItemRect(current->child(0)).isEmpty())
+      << "every level of the chain is shown open";
 
   // Opening a subdirectory makes it current and empties the file list.
   emit form.DirectoryListBox1->itemActivated(current->child(0), 0);
@@ -417,6 +420,21 @@ TEST_F(MainFormTest, FailedRunLeavesTheWindowUsable) {
   form.Button2->click();
   EXPECT_EQ(host.messages.last(), "Done!");
   EXPECT_TRUE(QFile::exists(work.filePath("RST_log.txt")));
+}
+
+TEST_F(MainFormTest, FatalErrorEndsTheProgramAfterItsBox) {
+  copy_fixtures({"t01.rs3", "redeclared.rs3"});
+  TMainForm form(host);
+  form.RadioButton4->setChecked(true);
+  select_files(form, {"redeclared.rs3", "t01.rs3"});
+  form.Button2->click();
+
+  EXPECT_EQ(host.messages, QStringList({"Error: node redeclared in RST tree!"}));
+  EXPECT_EQ(host.ended_with, 3);
+  EXPECT_EQ(form.Memo1->toPlainText(),
+            "[" + work.filePath("redeclared.rs3") + "]\n\tError: node redeclared in RST tree!");
+  EXPECT_FALSE(QFile::exists(work.filePath("RST_log.txt")));
+  EXPECT_FALSE(QFile::exists(work.filePath("t01.rs3.lorvan")));
 }
 
 }  // namespace
