@@ -63,9 +63,8 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
   // Without a tree the writers still run: each meets an absent root.
   normalise_tree(state, log);
   if (options.logical_structure) {
-    write_step(path + "_RSTrees.txt", [&] {
-      write_logical_structure(state, path, options.spans_in_structure);
-    });
+    write_step(path + "_RSTrees.txt",
+               [&] { write_logical_structure(state, path, options.spans_in_structure); });
   }
   if (options.relation_records) {
     // Created empty here because the writer appends one record at a time.

@@ -12,7 +12,7 @@ namespace tessmark {
 std::string read_input_file(const std::string& path) {
   errno = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                      &std::fclose);
+                                                       &std::fclose);
   if (!file) {
     throw run_failure(path + ": cannot open the file (" + std::strerror(errno) + ")");
   }

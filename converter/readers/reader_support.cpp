@@ -9,8 +9,7 @@ namespace tessmark {
 int parse_id_value(const byte_source& source, std::string_view value, std::size_t offset) {
   int result = 0;
   if (!record_format::parse_int32(value, result)) {
-    throw run_failure(source.where(offset) + "'" + std::string(value) +
-                      "' is not a valid integer");
+    throw run_failure(source.where(offset) + "'" + std::string(value) + "' is not a valid integer");
   }
   return result;
 }
@@ -18,8 +17,8 @@ int parse_id_value(const byte_source& source, std::string_view value, std::size_
 void check_id_range(const byte_source& source, std::size_t offset, const std::string& what,
                     int value, int low, int high) {
   if (value < low || value > high) {
-    throw run_failure(source.where(offset) + what + " " + std::to_string(value) +
-                      " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    throw run_failure(source.where(offset) + what + " " + std::to_string(value) + " is outside " +
+                      std::to_string(low) + ".." + std::to_string(high));
   }
 }
 

@@ -118,14 +118,12 @@ class rs3_scanner {
     std::string relation;
     if (contains(line, "parent=")) {
       if (values.count < 4) {
-        fail(line_offset,
-             "a group with a parent needs quoted id, type, parent and relation name");
+        fail(line_offset, "a group with a parent needs quoted id, type, parent and relation name");
       }
       parent = checked_id(values, 2, line_offset, "parent id");
       relation = std::string(values.value[3]);
     }
-    declare_node(state_, log_, state_.leaf_limit + id, parent, std::move(relation), "",
-                 multinuc);
+    declare_node(state_, log_, state_.leaf_limit + id, parent, std::move(relation), "", multinuc);
   }
 
   // Ids and raw parent ids lie in 1..leaf_limit, so that groups fit above the segments.

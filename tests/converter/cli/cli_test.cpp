@@ -45,8 +45,8 @@ class CliTest : public ::testing::Test {
   cli_result run(const std::string& args) {
     fs::path out = dir_ / ".stdout";
     fs::path err = dir_ / ".stderr";
-    std::string command = "cd '" + dir_.string() + "' && '" + TESSMARK_BIN + "' " + args +
-                          " >'" + out.string() + "' 2>'" + err.string() + "'";
+    std::string command = "cd '" + dir_.string() + "' && '" + TESSMARK_BIN + "' " + args + " >'" +
+                          out.string() + "' 2>'" + err.string() + "'";
     int status = std::system(command.c_str());
     cli_result result;
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

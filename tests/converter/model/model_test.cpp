@@ -1,8 +1,9 @@
+#include "converter/model.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "converter/model.h"
 #include "converter/readers/readers.h"
 
 namespace {

@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpus_files(const std::string& folder, const std::vector<std::string>& exts) {
+std::vector<fs::path> corpus_files(const std::string& folder,
+                                   const std::vector<std::string>& exts) {
   std::vector<fs::path> out;
   fs::path dir = fs::path(CORPUS_DIR) / folder;
   if (!fs::is_directory(dir)) return out;

@@ -16,8 +16,7 @@ struct list_case {
   std::vector<std::string> expected;
 };
 
-class MultinucListTest : public scratch_test,
-                         public ::testing::WithParamInterface<list_case> {};
+class MultinucListTest : public scratch_test, public ::testing::WithParamInterface<list_case> {};
 
 TEST_P(MultinucListTest, LoadsNames) {
   std::string path = write("list.txt", GetParam().content);

@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<node id=1 parent=2 relname=span>x</node> junk <node id=9>\n"
                   "<node id=3 parent=2 relname=span>y</node>\n",
                   {{1, 2, "span", "x", false}, {3, 2, "span", "y", false}}},
-        sgml_case{"EmptyText", "<node id=1 parent=2 relname=span></node>\n",
-                  {{1, 2, "span", "", false}}},
+        sgml_case{
+            "EmptyText", "<node id=1 parent=2 relname=span></node>\n", {{1, 2, "span", "", false}}},
         sgml_case{"ExtraAttributesAndAngles",
                   "<node id=1 parent=2 relname=span type=x >> text</node>\n",
                   {{1, 2, "span", "text", false}}},
@@ -76,12 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "<node id=1 parent=2 relname=span>x</node>\n\x1a garbage\n",
                   {{1, 2, "span", "x", false}}},
         sgml_case{"Code26InsideText",
-                  "<node id=1 parent=2 relname=span>ab\x1a" "c</node>\n",
+                  "<node id=1 parent=2 relname=span>ab\x1a"
+                  "c</node>\n",
                   {{1, 2, "span", "ab", false}}},
-        sgml_case{"TextCutByEndOfFileKept", "<node id=1 parent=2 relname=span>abc",
+        sgml_case{"TextCutByEndOfFileKept",
+                  "<node id=1 parent=2 relname=span>abc",
                   {{1, 2, "span", "abc", false}}},
         sgml_case{"SpanIdAtEndOfFile", "<span id=7", {{7, -1, "", "", false}}},
-        sgml_case{"HighestIds", "<span id=10000 parent=10000 relname=span>\n",
+        sgml_case{"HighestIds",
+                  "<span id=10000 parent=10000 relname=span>\n",
                   {{10000, 10000, "span", "", false}}},
         sgml_case{"BytesPassThrough",
                   "<node id=1 parent=2 relname=caus\xe9>caf\xc3\xa9 &amp;</node>\n",
@@ -96,8 +99,7 @@ struct sgml_error_case {
   std::string message;  // fatal: exact; otherwise: what follows "t.sgml"
 };
 
-class SgmlErrorTest : public scratch_test,
-                      public ::testing::WithParamInterface<sgml_error_case> {};
+class SgmlErrorTest : public scratch_test, public ::testing::WithParamInterface<sgml_error_case> {};
 
 TEST_P(SgmlErrorTest, Reports) {
   const sgml_error_case& c = GetParam();
@@ -121,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SgmlErrorTest,
     ::testing::Values(
         sgml_error_case{"LeadingSpace", " <span id=5001>\n", true, "Error: < is missing!"},
-        sgml_error_case{"LeadingBlankLine", "\n<span id=5001>\n", true,
-                        "Error: < is missing!"},
+        sgml_error_case{"LeadingBlankLine", "\n<span id=5001>\n", true, "Error: < is missing!"},
         sgml_error_case{"PlainTextLine", "<span id=5001>\nsome text\n", true,
                         "Error: < is missing!"},
         sgml_error_case{"Redeclared",
@@ -130,19 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "Error: node redeclared in RST tree!"},
         sgml_error_case{"InvalidId", "<span id=5001>\n<node id=x12 parent=2 relname=a>x</node>\n",
                         false, ":2: 'x12' is not a valid integer"},
-        sgml_error_case{"InvalidParent", "<node id=1 parent=5o01 relname=span>x</node>\n",
-                        false, ":1: '5o01' is not a valid integer"},
+        sgml_error_case{"InvalidParent", "<node id=1 parent=5o01 relname=span>x</node>\n", false,
+                        ":1: '5o01' is not a valid integer"},
         sgml_error_case{"NodeIdWithoutSpace", "<node id=1>x</node>\n", false,
                         ":1: '1>x</node>' is not a valid integer"},
         sgml_error_case{"IdZero", "<span id=0>\n", false, ":1: id 0 is outside 1..10000"},
         sgml_error_case{"IdTooHigh", "<span id=10001>\n", false,
                         ":1: id 10001 is outside 1..10000"},
-        sgml_error_case{"ParentOutOfRange", "<node id=1 parent=-1 relname=span>x</node>\n",
-                        false, ":1: parent id -1 is outside 1..10000"},
+        sgml_error_case{"ParentOutOfRange", "<node id=1 parent=-1 relname=span>x</node>\n", false,
+                        ":1: parent id -1 is outside 1..10000"},
         sgml_error_case{"UnknownElementName", "<span id=5001>\n<Node id=1 parent=2 relname=a>\n",
-                        false, ":2: unknown element 'Node' (only node, span and multinuc are read)"},
-        sgml_error_case{"SpanWithTwoValues", "<span id=5001 parent=5002>\n<span id=5002>\n",
                         false,
+                        ":2: unknown element 'Node' (only node, span and multinuc are read)"},
+        sgml_error_case{"SpanWithTwoValues", "<span id=5001 parent=5002>\n<span id=5002>\n", false,
                         ":1: a 'span' element needs either its id alone or its id, a parent id "
                         "and a relation name"},
         sgml_error_case{"NodeWithTwoValues", "<node id=1 parent=2>x</node>\n", false,
@@ -152,13 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         sgml_error_case{"StartTagNotClosedOnItsLine",
                         "<node id=1 parent=2 relname=span\n>text</node>\n", false,
                         ":1: the 'node' start tag does not end with '>' on its line"},
-        sgml_error_case{"EndOfFileInsideStartTag", "<span id=5001>\n<node id=1 parent=2 rel",
-                        false, ":2: the file ends inside a 'node' element"}),
+        sgml_error_case{"EndOfFileInsideStartTag", "<span id=5001>\n<node id=1 parent=2 rel", false,
+                        ":2: the file ends inside a 'node' element"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(scratch_test, SgmlTooManyNodesIsFatal) {
   std::string content;
-  for (int id = 1; id <= tessmark::max_nodes; ++id) content += "<span id=" + std::to_string(id) + ">\n";
+  for (int id = 1; id <= tessmark::max_nodes; ++id)
+    content += "<span id=" + std::to_string(id) + ">\n";
   content += "<span id=1>\n";
   EXPECT_THROW(tessmark::read_sgml(*state_, log_, write("t.sgml", content)), fatal_stop);
   EXPECT_EQ(ui_.messages,

@@ -1,9 +1,10 @@
+#include "converter/run.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../readers/reader_test_support.h"
-#include "converter/run.h"
 
 namespace tessmark_test {
 namespace {
@@ -63,7 +64,8 @@ TEST_F(RunTest, HarvestRunWritesSortedNamesAndTheLog) {
   EXPECT_EQ(run(o), run_outcome::done);
 
   EXPECT_EQ(read("dis_relations.txt"), "Contrast\r\ncontrast\r\nelaboration\r\n");
-  EXPECT_EQ(log_.lines(), (std::vector<std::string>{"[" + o.files[0] + "]", "[" + o.files[1] + "]"}));
+  EXPECT_EQ(log_.lines(),
+            (std::vector<std::string>{"[" + o.files[0] + "]", "[" + o.files[1] + "]"}));
   EXPECT_EQ(read("RST_log.txt"), "[" + o.files[0] + "]\r\n[" + o.files[1] + "]\r\n");
   EXPECT_EQ(ui_.captions, (std::vector<std::string>{"Processing file b.dis",
                                                     "Processing file a.dis", "Tessmark"}));
