@@ -10,8 +10,8 @@ namespace {
 
 // Mounts of the system itself rather than places where a user keeps files.
 bool is_system_mount(const QString& root) {
-  static const char* const prefixes[] = {"/proc", "/sys", "/dev", "/run", "/snap", "/boot",
-                                         "/var/lib", "/etc", "/usr"};
+  static const char* const prefixes[] = {"/proc", "/sys",     "/dev", "/run", "/snap",
+                                         "/boot", "/var/lib", "/etc", "/usr"};
   if (root.startsWith(QStringLiteral("/run/media/"))) return false;
   for (const char* prefix : prefixes) {
     if (path_is_under(root, QString::fromLatin1(prefix))) return true;
@@ -81,8 +81,7 @@ QStringList subdirectories(const QString& directory) {
 
 QStringList matching_files(const QString& directory, const QString& pattern) {
   const QString filter = pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern;
-  return QDir(directory).entryList(QStringList{filter}, QDir::Files,
-                                   QDir::Name | QDir::IgnoreCase);
+  return QDir(directory).entryList(QStringList{filter}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 }  // namespace tessmark

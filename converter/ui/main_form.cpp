@@ -39,8 +39,12 @@ struct filter_entry {
   const char* pattern;
 };
 constexpr filter_entry filters[] = {
-    {"All files", "*.*"},         {"SGML name", "*.sgml.name"}, {"SGML bravik", "*.sgml.bravik"},
-    {"SGML halvek", "*.sgml.halvek"}, {"RS3", "*.rs3"},         {"DIS", "*.dis"},
+    {"All files", "*.*"},
+    {"SGML name", "*.sgml.name"},
+    {"SGML bravik", "*.sgml.bravik"},
+    {"SGML halvek", "*.sgml.halvek"},
+    {"RS3", "*.rs3"},
+    {"DIS", "*.dis"},
 };
 
 // The directory list shows one open chain and its subdirectories: nothing to fold, so no
@@ -82,8 +86,8 @@ W* TMainForm::place(W* widget, QWidget* parent, const char* name, int left, int 
 }
 
 void TMainForm::create_controls() {
-  GroupBox1 = place(new QGroupBox(QStringLiteral(" Select the files ")), this, "GroupBox1", 8, 8,
-                    489, 241);
+  GroupBox1 =
+      place(new QGroupBox(QStringLiteral(" Select the files ")), this, "GroupBox1", 8, 8, 489, 241);
   DriveComboBox1 = place(new QComboBox, GroupBox1, "DriveComboBox1", 8, 24, 233, 19);
   DirectoryListBox1 = place(new directory_tree, GroupBox1, "DirectoryListBox1", 8, 48, 233, 185);
   FileListBox1 = place(new QListWidget, GroupBox1, "FileListBox1", 248, 24, 233, 185);
@@ -91,8 +95,8 @@ void TMainForm::create_controls() {
 
   GroupBox4 = place(new QGroupBox(QStringLiteral(" The selected files come from ")), this,
                     "GroupBox4", 8, 256, 489, 49);
-  RadioButton3 = place(new QRadioButton(QStringLiteral("RST Annotation Tool (Halvek)")),
-                       GroupBox4, "RadioButton3", 8, 24, 169, 17);
+  RadioButton3 = place(new QRadioButton(QStringLiteral("RST Annotation Tool (Halvek)")), GroupBox4,
+                       "RadioButton3", 8, 24, 169, 17);
   RadioButton4 = place(new QRadioButton(QStringLiteral("RSTTool (Fenwar)")), GroupBox4,
                        "RadioButton4", 192, 24, 129, 17);
 
@@ -120,8 +124,8 @@ void TMainForm::create_controls() {
                     "CheckBox4", 256, 66, 177, 17);
 
   Button2 = place(new QPushButton(QStringLiteral("Go!")), this, "Button2", 215, 464, 75, 25);
-  CheckBox3 = place(new QCheckBox(QStringLiteral("Activate warnings")), this, "CheckBox3", 8, 488,
-                    113, 17);
+  CheckBox3 =
+      place(new QCheckBox(QStringLiteral("Activate warnings")), this, "CheckBox3", 8, 488, 113, 17);
   Memo1 = place(new QPlainTextEdit, this, "Memo1", 8, 504, 489, 89);
 
   // Each pair is one choice of its own even though both pairs could share a parent.
@@ -174,18 +178,17 @@ void TMainForm::connect_rules() {
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
 
   connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TMainForm::location_chosen);
-  connect(DirectoryListBox1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-    set_directory(item->data(0, path_role).toString());
-  });
+  connect(DirectoryListBox1, &QTreeWidget::itemActivated, this,
+          [this](QTreeWidgetItem* item) { set_directory(item->data(0, path_role).toString()); });
   connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TMainForm::fill_file_list);
 }
 
 void TMainForm::set_tab_order() {
-  const QWidget* order[] = {Button2,      DriveComboBox1, DirectoryListBox1, FileListBox1,
-                            FilterComboBox1, CheckBox1,   CheckBox2,         RadioButton1,
-                            RadioButton2, CheckBox4,      CheckBox5,         CheckBox6,
-                            CheckBox3,    Memo1,          Edit1,             Button1,
-                            RadioButton3, RadioButton4};
+  const QWidget* order[] = {
+      Button2,   DriveComboBox1, DirectoryListBox1, FileListBox1, FilterComboBox1,
+      CheckBox1, CheckBox2,      RadioButton1,      RadioButton2, CheckBox4,
+      CheckBox5, CheckBox6,      CheckBox3,         Memo1,        Edit1,
+      Button1,   RadioButton3,   RadioButton4};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
   }
@@ -204,8 +207,7 @@ double TMainForm::fitting_scale() const {
   for (const placement& p : placements_) {
     const QRect& r = p.reference;
     if (auto* box = qobject_cast<QGroupBox*>(p.widget)) {
-      need(metrics.horizontalAdvance(box->title()) + 2 * metrics.averageCharWidth() + 8,
-           r.width());
+      need(metrics.horizontalAdvance(box->title()) + 2 * metrics.averageCharWidth() + 8, r.width());
     } else if (auto* push = qobject_cast<QPushButton*>(p.widget)) {
       need(metrics.horizontalAdvance(push->text()) + 2 * metrics.averageCharWidth(), r.width());
       need(metrics.height() + 6, r.height());
@@ -224,8 +226,7 @@ void TMainForm::apply_scale(double scale) {
   auto scaled = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
   for (const placement& p : placements_) {
     const QRect& r = p.reference;
-    p.widget->setGeometry(scaled(r.left()), scaled(r.top()), scaled(r.width()),
-                          scaled(r.height()));
+    p.widget->setGeometry(scaled(r.left()), scaled(r.top()), scaled(r.width()), scaled(r.height()));
   }
   setFixedSize(scaled(form_width), scaled(form_height));
 }
@@ -261,8 +262,8 @@ void TMainForm::fill_directory_list() {
   QTreeWidgetItem* parent = nullptr;
   for (const QString& step : directory_chain(base, directory_)) {
     const QString name = parent == nullptr ? step : QDir(step).dirName();
-    auto* item = parent == nullptr ? new QTreeWidgetItem(DirectoryListBox1)
-                                   : new QTreeWidgetItem(parent);
+    auto* item =
+        parent == nullptr ? new QTreeWidgetItem(DirectoryListBox1) : new QTreeWidgetItem(parent);
     item->setText(0, name);
     item->setIcon(0, open_icon);
     item->setData(0, path_role, step);
@@ -344,8 +345,7 @@ conversion_options TMainForm::options() const {
       result.files.push_back(to_path_bytes(directory_ + QLatin1Char('/') + entry->text()));
     }
   }
-  result.source =
-      RadioButton3->isChecked() ? source_tool::annotation_tool : source_tool::rsttool;
+  result.source = RadioButton3->isChecked() ? source_tool::annotation_tool : source_tool::rsttool;
   result.multinuc_list_path = to_path_bytes(Edit1->text());
   result.logical_structure = CheckBox1->isChecked();
   result.spans_in_structure = RadioButton1->isChecked();

@@ -1,5 +1,7 @@
 // Tessmark's window: its start state, the rules between its controls, how it fills the run's
 // options, and how it carries runs that finish, stop at their checks or fail.
+#include "converter/ui/main_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,7 +22,6 @@
 #include <sstream>
 
 #include "converter/ui/form_host.h"
-#include "converter/ui/main_form.h"
 
 // Readable failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -133,18 +134,17 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
       ASSERT_NE(button, nullptr) << c.name;
       EXPECT_EQ(button->text(), c.caption) << c.name;
       // No caption is clipped in the font in use.
-      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
-          << c.name;
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << c.name;
     }
   }
-  for (const char* name : {"DriveComboBox1", "DirectoryListBox1", "FileListBox1",
-                           "FilterComboBox1", "Edit1", "Memo1"}) {
+  for (const char* name : {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
+                           "Edit1", "Memo1"}) {
     EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
   }
 
   EXPECT_TRUE(form.CheckBox2->isChecked());
-  for (QCheckBox* box : {form.CheckBox1, form.CheckBox3, form.CheckBox4, form.CheckBox5,
-                         form.CheckBox6}) {
+  for (QCheckBox* box :
+       {form.CheckBox1, form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox6}) {
     EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
   }
   EXPECT_TRUE(form.RadioButton2->isChecked());
@@ -163,17 +163,17 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
     filters << form.FilterComboBox1->itemText(i) + " " +
                    form.FilterComboBox1->itemData(i).toString();
   }
-  EXPECT_EQ(filters, QStringList({"All files *.*", "SGML name *.sgml.name",
-                                  "SGML bravik *.sgml.bravik", "SGML halvek *.sgml.halvek",
-                                  "RS3 *.rs3", "DIS *.dis"}));
+  EXPECT_EQ(filters,
+            QStringList({"All files *.*", "SGML name *.sgml.name", "SGML bravik *.sgml.bravik",
+                         "SGML halvek *.sgml.halvek", "RS3 *.rs3", "DIS *.dis"}));
   EXPECT_EQ(form.FilterComboBox1->currentText(), "All files");
 
   // Tab order, from "Go!" on, among the controls that take focus.
   const QStringList expected_order = {
-      "Button2",      "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
-      "CheckBox1",    "CheckBox2",      "RadioButton1",      "RadioButton2", "CheckBox4",
-      "CheckBox5",    "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
-      "Button1",      "RadioButton3",   "RadioButton4"};
+      "Button2",   "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
+      "CheckBox1", "CheckBox2",      "RadioButton1",      "RadioButton2", "CheckBox4",
+      "CheckBox5", "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
+      "Button1",   "RadioButton3",   "RadioButton4"};
   QStringList order;
   QWidget* step = form.Button2;
   do {
@@ -203,9 +203,9 @@ std::string ticked_of(TMainForm& form) {
 
 std::string disabled_of(TMainForm& form) {
   std::string result;
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4,
-           form.Edit1, form.Button1}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form.RadioButton1, form.RadioButton2, form.RadioButton3,
+                                       form.RadioButton4, form.Edit1, form.Button1}) {
     if (!w->isEnabled()) result += (result.empty() ? "" : " ") + w->objectName().toStdString();
   }
   return result;
@@ -294,7 +294,8 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
 
   auto listed = [&form] {
     QStringList names;
-    for (int i = 0; i < form.FileListBox1->count(); ++i) names << form.FileListBox1->item(i)->text();
+    for (int i = 0; i < form.FileListBox1->count(); ++i)
+      names << form.FileListBox1->item(i)->text();
     return names;
   };
   // "All files" lists names without a dot too; the list is sorted by name.
