@@ -13,6 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 struct cli_result {
   int code = -1;
   std::string out;
@@ -173,6 +177,34 @@ TEST_F(CliTest, DisHarvestOverTheCorpusWritesSortedNames) {
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no duplicates";
   EXPECT_EQ(std::count(names.begin(), names.end(), "span"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "elaboration-additional"), 1);
+}
+
+// The bundled samples convert cleanly with every output.
+TEST_F(CliTest, SamplesConvert) {
+  fs::copy(fs::path(TEST_ROOT_DIR) / ".." / "samples", dir_, fs::copy_options::recursive);
+  dir_ /= "sgml";
+  cli_result sgml =
+      run("--logical-structure --relation-records --xml --tree-statistics --warnings "
+          "library_hours.sgml");
+  EXPECT_EQ(sgml.code, 0) << sgml.err;
+  EXPECT_EQ(sgml.err, "Done!\n");
+  EXPECT_EQ(sgml.out.find("Error"), std::string::npos) << sgml.out;
+  EXPECT_EQ(line_count(read(dir_ / "library_hours.sgml.lorvan")), 4);
+
+  dir_ = dir_.parent_path() / "rs3";
+  cli_result rs3 =
+      run("--source rs3 --logical-structure --spans-in-structure --relation-records --xml "
+          "--tree-statistics --warnings bread.rs3");
+  EXPECT_EQ(rs3.code, 0) << rs3.err;
+  EXPECT_EQ(rs3.out.find("Error"), std::string::npos) << rs3.out;
+  EXPECT_EQ(line_count(read(dir_ / "bread.rs3.lorvan")), 5);
+
+  dir_ = dir_.parent_path() / "dis";
+  cli_result dis = run("--dis-harvest bridge.dis garden.dis");
+  EXPECT_EQ(dis.code, 0) << dis.err;
+  EXPECT_EQ(read(dir_ / "dis_relations.txt"),
+            "Circumstance\r\nconsequence\r\ndisjunction\r\nelaboration\r\n");
+  dir_ = dir_.parent_path();
 }
 
 }  // namespace
