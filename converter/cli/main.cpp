@@ -151,6 +151,11 @@ int main(int argc, char** argv) {
     } else if (arg == "-C") {
       if (i + 1 >= argc) return usage_error("-C needs a directory");
       options.run_directory = absolute_from(start, argv[++i]);
+      // Checked now, before any file is converted, rather than when the log is saved.
+      std::error_code error;
+      if (!fs::is_directory(options.run_directory, error)) {
+        return usage_error("-C: '" + options.run_directory.string() + "' is not a directory");
+      }
     } else if (has_inline_value) {
       return usage_error("option '" + arg + "' takes no value");
     } else if (arg == "--logical-structure") {

@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"UnknownSource", "--source xml --xml a.sgml", "unknown source 'xml'"},
         usage_case{"SourceWithoutValue", "--xml a.sgml --source", "--source needs a value"},
         usage_case{"FlagWithValue", "--xml=yes a.sgml", "option '--xml' takes no value"},
-        usage_case{"RunDirectoryMissing", "--xml a.sgml -C", "-C needs a directory"}),
+        usage_case{"RunDirectoryMissing", "--xml a.sgml -C", "-C needs a directory"},
+        usage_case{"RunDirectoryAbsent", "--dis-harvest a.dis -C nowhere", "is not a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
