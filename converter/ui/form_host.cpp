@@ -1,8 +1,8 @@
 #include "converter/ui/form_host.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <cstdlib>
 
 namespace tessmark {
 
@@ -18,9 +18,9 @@ std::optional<QString> qt_form_host::choose_file(QWidget* parent) {
 }
 
 void qt_form_host::end_program(int status) {
-  // The run was stopped mid-file: nothing more may be written, so leave at once rather than
-  // return to the event loop, where a queued click could start another run.
-  std::exit(status);
+  // The event loop stops as soon as the click handler returns, handling nothing else: no
+  // queued click can start another run, and the window's destructors still run.
+  QCoreApplication::exit(status);
 }
 
 }  // namespace tessmark

@@ -362,7 +362,9 @@ void TMainForm::Button2Click() {
   try {
     run_conversion(state_, log, options());
   } catch (const fatal_stop&) {
-    // The core has shown the message already; the program ends here.
+    // The core has shown the message already; the program ends here, and nothing more may be
+    // started from this window meanwhile.
+    setEnabled(false);
     host_.end_program(3);
     show_idle();  // reached only when the host keeps the program alive (tests)
   } catch (const std::exception& failure) {
