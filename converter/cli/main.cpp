@@ -37,13 +37,13 @@ Actions (at least one):
   --xml                    write the XML tree FILE.xml
   --tree-statistics        tally tree shapes over all FILEs into statistics.pl
   --dis-harvest            collect the relation names of .dis FILEs into dis_relations.txt
-                           (only when no other action but --tree-statistics is given;
-                           with --tree-statistics the FILEs are converted instead)
+                           (harvested only without the four actions above; with any of
+                           them the FILEs are converted and dis_relations.txt is empty)
 Other:
   --warnings               log the normaliser's warnings
-  -C DIR                   write RST_log.txt, statistics.pl and dis_relations.txt into DIR
-                           (default: the current directory); FILEs stay relative to the
-                           current directory
+  -C DIR                   write RST_log.txt, statistics.pl and dis_relations.txt into DIR,
+                           an existing folder (default: the current directory); FILEs stay
+                           relative to the current directory
   --quiet                  do not print the conversion log
   --help                   show this text
 
