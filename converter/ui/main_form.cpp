@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -156,6 +155,8 @@ void TMainForm::create_controls() {
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setTabChangesFocus(true);
+  // Log lines indent with a tab; a stop of eight characters, as in a plain edit box.
+  Memo1->setTabStopDistance(8 * Memo1->fontMetrics().averageCharWidth());
   QPalette memo_palette = Memo1->palette();
   memo_palette.setColor(QPalette::Base, memo_palette.color(QPalette::Button));
   Memo1->setPalette(memo_palette);
@@ -178,8 +179,10 @@ void TMainForm::connect_rules() {
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
 
   connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TMainForm::location_chosen);
-  connect(DirectoryListBox1, &QTreeWidget::itemActivated, this,
-          [this](QTreeWidgetItem* item) { set_directory(item->data(0, path_role).toString()); });
+  connect(DirectoryListBox1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    const QString path = item->data(0, path_role).toString();
+    if (!set_directory(path)) host_.show_message(this, QStringLiteral("Cannot open %1").arg(path));
+  });
   connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TMainForm::fill_file_list);
 }
 
