@@ -127,7 +127,7 @@ void TMainForm::create_controls() {
       place(new QCheckBox(QStringLiteral("Activate warnings")), this, "CheckBox3", 8, 488, 113, 17);
   Memo1 = place(new QPlainTextEdit, this, "Memo1", 8, 504, 489, 89);
 
-  // Each pair is one choice of its own even though both pairs could share a parent.
+  // Two separate choices: the source tool, and where the segment texts go.
   auto* source_group = new QButtonGroup(this);
   source_group->addButton(RadioButton3);
   source_group->addButton(RadioButton4);
