@@ -79,6 +79,9 @@ struct usage_case {
   std::string message;
 };
 
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const usage_case& c, std::ostream* os) { *os << c.name; }
+
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<usage_case> {};
 
 TEST_P(CliUsageTest, ExitsWithTwo) {

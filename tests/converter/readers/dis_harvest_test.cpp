@@ -13,6 +13,9 @@ struct dis_case {
   std::string written;             // dis_relations.txt
 };
 
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const dis_case& c, std::ostream* os) { *os << c.name; }
+
 class DisHarvestTest : public scratch_test, public ::testing::WithParamInterface<dis_case> {};
 
 TEST_P(DisHarvestTest, WritesSortedNames) {

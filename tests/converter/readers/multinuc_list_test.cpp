@@ -16,6 +16,9 @@ struct list_case {
   std::vector<std::string> expected;
 };
 
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const list_case& c, std::ostream* os) { *os << c.name; }
+
 class MultinucListTest : public scratch_test, public ::testing::WithParamInterface<list_case> {};
 
 TEST_P(MultinucListTest, LoadsNames) {

@@ -17,6 +17,9 @@ struct rs3_case {
   std::vector<std::string> multinuc = {};
 };
 
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const rs3_case& c, std::ostream* os) { *os << c.name; }
+
 class Rs3ReadTest : public scratch_test, public ::testing::WithParamInterface<rs3_case> {};
 
 TEST_P(Rs3ReadTest, DeclaresNodes) {
@@ -117,6 +120,9 @@ struct rs3_error_case {
   bool fatal;
   std::string message;  // fatal: exact; otherwise: what follows "t.rs3"
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const rs3_error_case& c, std::ostream* os) { *os << c.name; }
 
 class Rs3ErrorTest : public scratch_test, public ::testing::WithParamInterface<rs3_error_case> {};
 

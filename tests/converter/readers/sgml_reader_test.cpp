@@ -16,6 +16,9 @@ struct sgml_case {
   std::vector<expected_node> expected;
 };
 
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const sgml_case& c, std::ostream* os) { *os << c.name; }
+
 class SgmlReadTest : public scratch_test, public ::testing::WithParamInterface<sgml_case> {};
 
 TEST_P(SgmlReadTest, DeclaresNodes) {
@@ -98,6 +101,9 @@ struct sgml_error_case {
   bool fatal;
   std::string message;  // fatal: exact; otherwise: what follows "t.sgml"
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const sgml_error_case& c, std::ostream* os) { *os << c.name; }
 
 class SgmlErrorTest : public scratch_test, public ::testing::WithParamInterface<sgml_error_case> {};
 
