@@ -67,13 +67,15 @@ class MainFormTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(work.isValid());
     saved_directory = QDir::currentPath();
-    QDir::setCurrent(work.path());
+    // The window shows the directory as the system resolves it.
+    root = QDir(work.path()).canonicalPath();
+    QDir::setCurrent(root);
   }
   void TearDown() override { QDir::setCurrent(saved_directory); }
 
   void copy_fixtures(std::initializer_list<const char*> names) {
     for (const char* name : names) {
-      ASSERT_TRUE(QFile::copy(fixture(name), work.filePath(QString::fromLatin1(name))));
+      ASSERT_TRUE(QFile::copy(fixture(name), in_work(QString::fromLatin1(name))));
     }
   }
   void select_files(TMainForm& form, std::initializer_list<const char*> names) {
@@ -84,7 +86,10 @@ class MainFormTest : public ::testing::Test {
     }
   }
 
+  QString in_work(const QString& name) const { return root + QLatin1Char('/') + name; }
+
   QTemporaryDir work;
+  QString root;
   QString saved_directory;
   scripted_host host;
 };
@@ -285,10 +290,10 @@ TEST_F(MainFormTest, OpenSetsTheListPathUnlessCancelled) {
 TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   copy_fixtures({"t01.rs3", "t02.rs3"});
   for (const char* name : {"b.dis", "a.sgml.halvek", "README", "Z.RS3"}) {
-    QFile file(work.filePath(QString::fromLatin1(name)));
+    QFile file(in_work(QString::fromLatin1(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  QDir(work.path()).mkdir(QStringLiteral("sub"));
+  QDir(root).mkdir(QStringLiteral("sub"));
   TMainForm form(host);
   form.show();
 
@@ -316,12 +321,12 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
 
   // Opening a subdirectory makes it current and empties the file list.
   emit form.DirectoryListBox1->itemActivated(current->child(0), 0);
-  EXPECT_EQ(QDir::currentPath(), QDir(work.filePath("sub")).canonicalPath());
-  EXPECT_EQ(form.directory(), work.filePath("sub"));
+  EXPECT_EQ(QDir::currentPath(), in_work("sub"));
+  EXPECT_EQ(form.directory(), in_work("sub"));
   EXPECT_TRUE(listed().isEmpty());
   // And its parent, shown above it, goes back.
   emit form.DirectoryListBox1->itemActivated(form.DirectoryListBox1->currentItem()->parent(), 0);
-  EXPECT_EQ(form.directory(), work.path());
+  EXPECT_EQ(form.directory(), root);
 }
 
 TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
@@ -338,7 +343,7 @@ TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
   form.Edit1->setText("/lists/multi.txt");
 
   const conversion_options o = form.options();
-  const std::string dir = QFile::encodeName(work.path()).toStdString();
+  const std::string dir = QFile::encodeName(root).toStdString();
   EXPECT_EQ(o.files, (std::vector<std::string>{dir + "/t01.rs3", dir + "/t02.rs3"}));
   EXPECT_EQ(o.source, source_tool::rsttool);
   EXPECT_EQ(o.multinuc_list_path, "/lists/multi.txt");
@@ -366,7 +371,7 @@ TEST_F(MainFormTest, GoStopsAtItsChecks) {
                                         "You must select at least one SGML file!"}));
   EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
   EXPECT_TRUE(form.isEnabled());
-  EXPECT_FALSE(QFile::exists(work.filePath("RST_log.txt")));
+  EXPECT_FALSE(QFile::exists(in_work("RST_log.txt")));
 }
 
 TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
@@ -390,13 +395,13 @@ TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
   EXPECT_TRUE(form.isEnabled());
   EXPECT_EQ(form.Button2->text(), "Go!");
 
-  const QString dir = work.path();
+  const QString dir = root;
   const QString log_text = "[" + dir + "/t01.rs3]\n[" + dir + "/t02.rs3]";
   EXPECT_EQ(form.Memo1->toPlainText(), log_text);
-  EXPECT_EQ(read_bytes(work.filePath("RST_log.txt")),
+  EXPECT_EQ(read_bytes(in_work("RST_log.txt")),
             QString(log_text).replace("\n", "\r\n").toStdString() + "\r\n");
   for (const char* name : {"t01.rs3.lorvan", "t02.rs3.lorvan"}) {
-    EXPECT_FALSE(read_bytes(work.filePath(QString::fromLatin1(name))).empty()) << name;
+    EXPECT_FALSE(read_bytes(in_work(QString::fromLatin1(name))).empty()) << name;
   }
   screenshot(form, "tessmark_after_run.png");
 }
@@ -404,7 +409,7 @@ TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
 TEST_F(MainFormTest, FailedRunLeavesTheWindowUsable) {
   copy_fixtures({"t01.rs3"});
   TMainForm form(host);
-  form.Edit1->setText(work.filePath("no_such_list.txt"));
+  form.Edit1->setText(in_work("no_such_list.txt"));
   select_files(form, {"t01.rs3"});
   form.Button2->click();  // the annotation tool needs the missing list file
 
@@ -414,13 +419,13 @@ TEST_F(MainFormTest, FailedRunLeavesTheWindowUsable) {
   EXPECT_TRUE(form.isEnabled());
   EXPECT_EQ(form.windowTitle(), "Tessmark");
   EXPECT_EQ(form.Button2->text(), "Go!");
-  EXPECT_FALSE(QFile::exists(work.filePath("RST_log.txt")));
+  EXPECT_FALSE(QFile::exists(in_work("RST_log.txt")));
 
   // The next run goes through.
   form.RadioButton4->setChecked(true);
   form.Button2->click();
   EXPECT_EQ(host.messages.last(), "Done!");
-  EXPECT_TRUE(QFile::exists(work.filePath("RST_log.txt")));
+  EXPECT_TRUE(QFile::exists(in_work("RST_log.txt")));
 }
 
 TEST_F(MainFormTest, FatalErrorEndsTheProgramAfterItsBox) {
@@ -433,9 +438,9 @@ TEST_F(MainFormTest, FatalErrorEndsTheProgramAfterItsBox) {
   EXPECT_EQ(host.messages, QStringList({"Error: node redeclared in RST tree!"}));
   EXPECT_EQ(host.ended_with, 3);
   EXPECT_EQ(form.Memo1->toPlainText(),
-            "[" + work.filePath("redeclared.rs3") + "]\n\tError: node redeclared in RST tree!");
-  EXPECT_FALSE(QFile::exists(work.filePath("RST_log.txt")));
-  EXPECT_FALSE(QFile::exists(work.filePath("t01.rs3.lorvan")));
+            "[" + in_work("redeclared.rs3") + "]\n\tError: node redeclared in RST tree!");
+  EXPECT_FALSE(QFile::exists(in_work("RST_log.txt")));
+  EXPECT_FALSE(QFile::exists(in_work("t01.rs3.lorvan")));
 }
 
 }  // namespace
