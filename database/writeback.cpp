@@ -43,7 +43,11 @@ record_file_writer::record_file_writer(const std::string& target)
     if (!ec) final_path_ = resolved;
   }
   fs::path folder = final_path_.parent_path();
-  std::string base = "." + final_path_.filename().string() + ".tmp";
+  // Hidden, and without ".lorvan" in its name, so that a file left by a crash is never
+  // taken for a record file by the import.
+  std::string base = "." + final_path_.filename().string();
+  for (std::size_t at; (at = base.find(".lorvan")) != std::string::npos;) base[at] = '-';
+  base += ".tmp";
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temp_path_ = folder / (base + std::to_string(::getpid()) + "-" + std::to_string(attempt));
     fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -138,7 +142,7 @@ namespace {
 
 std::string failure_message(const store_error& error) {
   return "Error: the data could not be stored in the file " + error.file() + " (" + error.reason() +
-         "). That file keeps its earlier content, and the texts after it were not stored.";
+         "). That file was left as it was, and the texts after it were not stored.";
 }
 
 std::string left_out_message(const std::vector<std::string>& left_out) {
@@ -153,6 +157,16 @@ std::string left_out_message(const std::vector<std::string>& left_out) {
 
 store_outcome StoreData(lorvan_state& state, lorvan_ui& ui) {
   ui.set_caption("Wait. Storing data...");
+  // The caption comes back whatever ends the store, a table error included.
+  struct caption_guard {
+    lorvan_ui& ui;
+    bool shown = true;
+    void restore() {
+      if (shown) ui.set_caption("Velmora");
+      shown = false;
+    }
+    ~caption_guard() { restore(); }
+  } caption{ui};
   store_outcome outcome;
   text_store store;
   std::optional<store_error> failure;
@@ -174,7 +188,7 @@ store_outcome StoreData(lorvan_state& state, lorvan_ui& ui) {
     }
   }
   outcome.left_out = store.left_out();
-  ui.set_caption("Velmora");
+  caption.restore();
   if (failure) {
     outcome.completed = false;
     ui.show_message(failure_message(*failure));
