@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTreeWidget>
 #include <exception>
 
 #include "database/import.h"  // ImportRecordFile
@@ -38,8 +39,12 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
   locations_ = new QComboBox(this);
   locations_->setObjectName(QStringLiteral("DriveComboBox1"));
   place(locations_, 8, 8, 209, 19);
-  folders_ = new QListWidget(this);
+  folders_ = new QTreeWidget(this);
   folders_->setObjectName(QStringLiteral("DirectoryListBox1"));
+  folders_->setHeaderHidden(true);
+  folders_->setRootIsDecorated(false);
+  folders_->setItemsExpandable(false);  // the chain always shows whole
+  folders_->setIndentation(scaled(10));
   place(folders_, 8, 32, 209, 281);
   files_ = new QListWidget(this);
   files_->setObjectName(QStringLiteral("FileListBox1"));
@@ -63,8 +68,8 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
   connect(import_, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(cancel, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(filters_, &QComboBox::currentIndexChanged, this, [this] { reload_files(); });
-  connect(folders_, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { folder_activated(item); });
+  connect(folders_, &QTreeWidget::itemActivated, this,
+          [this](QTreeWidgetItem* item) { folder_activated(item); });
   connect(locations_, &QComboBox::activated, this,
           [this](int index) { change_folder(locations_->itemData(index).toString()); });
 
@@ -117,33 +122,43 @@ bool TImportForm::change_folder(const QString& path) {
 }
 
 void TImportForm::fill_folders() {
-  // The chain of folders from the root down to the chosen one, then its subfolders, each
-  // indented by its depth.
+  // The chain of folders from the root down to the chosen one, each inside the one before,
+  // then the chosen folder's subfolders.
   folders_->clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
   QStringList chain;
-  for (QDir dir(folder_);; ) {
+  for (QDir dir(folder_);;) {
     chain.prepend(dir.absolutePath());
     if (dir.isRoot() || !dir.cdUp()) break;
   }
-  int depth = 0;
+  QTreeWidgetItem* parent = nullptr;
   for (const QString& path : chain) {
-    const QString name = depth == 0 ? path : QDir(path).dirName();
-    auto* item = new QListWidgetItem(open, QString(depth * 2, ' ') + name, folders_);
-    item->setData(Qt::UserRole, path);
-    ++depth;
+    const QString name = parent ? QDir(path).dirName() : path;
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(folders_);
+    item->setText(0, name);
+    item->setIcon(0, open);
+    item->setData(0, Qt::UserRole, path);
+    item->setExpanded(true);
+    parent = item;
   }
-  folders_->setCurrentRow(folders_->count() - 1);
+  folders_->setCurrentItem(parent);
   const QDir dir(folder_);
   for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-    auto* item = new QListWidgetItem(closed, QString(depth * 2, ' ') + name, folders_);
-    item->setData(Qt::UserRole, dir.filePath(name));
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, name);
+    item->setIcon(0, closed);
+    item->setData(0, Qt::UserRole, dir.filePath(name));
   }
+  parent->setExpanded(true);
+  folders_->scrollToItem(parent);
 }
 
-void TImportForm::folder_activated(QListWidgetItem* item) {
-  if (item) change_folder(item->data(Qt::UserRole).toString());
+void TImportForm::folder_activated(QTreeWidgetItem* item) {
+  if (!item) return;
+  // The change rebuilds the list, so it waits until the list's own signal has returned.
+  const QString path = item->data(0, Qt::UserRole).toString();
+  QMetaObject::invokeMethod(this, [this, path] { change_folder(path); }, Qt::QueuedConnection);
 }
 
 void TImportForm::reload_files() {

@@ -11,7 +11,8 @@
 
 class QComboBox;
 class QListWidget;
-class QListWidgetItem;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QPushButton;
 
 namespace lorvan::ui {
@@ -37,13 +38,13 @@ class TImportForm : public QDialog {
  private:
   void fill_locations();
   void fill_folders();
-  void folder_activated(QListWidgetItem* item);
+  void folder_activated(QTreeWidgetItem* item);
 
   lorvan_state& state_;
   lorvan_ui& ui_;
   QString folder_;
   QComboBox* locations_;   // DriveComboBox1
-  QListWidget* folders_;   // DirectoryListBox1
+  QTreeWidget* folders_;   // DirectoryListBox1
   QListWidget* files_;     // FileListBox1
   QComboBox* filters_;     // FilterComboBox1
   QPushButton* import_;    // Button1

@@ -1,6 +1,7 @@
 // lorvan-gui: Lorvan's window over the relation table.
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <cstdio>
 #include <exception>
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     box.exec();
     return 1;
   }
-  program->main_form->show();
+  lorvan::ui::TMainForm& form = *program->main_form;
+  if (const QScreen* screen = form.screen())
+    form.move(screen->availableGeometry().center() - form.frameGeometry().center() + form.pos());
+  form.show();
   return QApplication::exec();
 }

@@ -188,7 +188,10 @@ void TMainForm::build_record_group(QWidget* central) {
 
   auto* span1 = make_memo(group, "DBMemo1");
   auto* span2 = make_memo(group, "DBMemo2");
-  for (auto* memo : {span1, span2}) memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  for (auto* memo : {span1, span2}) {
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the text wraps
+  }
   place(span1, 16, 136, 305, 177);
   place(span2, 328, 136, 305, 177);
   binding_.bind(span1, "Span1", true);
@@ -241,6 +244,7 @@ void TMainForm::build_record_group(QWidget* central) {
   make_label(central, "Label22", "Comments for this record", 8, 416);
   auto* comments = make_memo(central, "DBMemo3");
   comments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  comments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   comments->setToolTip(QStringLiteral("Add any comments for this record"));
   place(comments, 8, 432, 641, 57);
   binding_.bind(comments, "Comments", false);

@@ -1,5 +1,6 @@
 #include "database/ui/message_boxes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,7 +14,10 @@ namespace {
 
 QMessageBox::StandardButton ask(QWidget* owner, const std::string& title,
                                 const std::string& text, QMessageBox::StandardButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, decode_field(title), decode_field(text), buttons, owner);
+  // Over the import dialog while it is open, over the main window otherwise.
+  QWidget* modal = QApplication::activeModalWidget();
+  QMessageBox box(QMessageBox::NoIcon, decode_field(title), decode_field(text), buttons,
+                  modal ? modal : owner);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -33,6 +33,8 @@ void record_binding::bind(QPlainTextEdit* memo, std::string field, bool read_onl
 void record_binding::bind(QComboBox* box, std::string field) {
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);  // typed values go to the record, not the list
+  // Inline completion would show more than was typed and stored.
+  box->setCompleter(nullptr);
   QObject::connect(box->lineEdit(), &QLineEdit::textEdited,
                    [this, field](const QString& text) { store(field, text); });
   QObject::connect(box, &QComboBox::activated, [this, box, field](int index) {
