@@ -21,16 +21,7 @@ void append_export_line(std::string& out, const record_values& record) {
   std::string scratch;
   for (std::size_t k = 0; k < record.size(); ++k) {
     if (k > 0) out += '#';
-    std::size_t start = out.size();
-    out += field_view(record[k], scratch);
-    // Flattened in place: the same rule as the record files, without a copy per field.
-    for (std::size_t i = start; i < out.size(); ++i) {
-      char& c = out[i];
-      if (c == '#')
-        c = '_';
-      else if (c == '\r' || c == '\n')
-        c = ' ';
-    }
+    out += record_format::flatten(field_view(record[k], scratch));
   }
   out += "\r\n";
 }
