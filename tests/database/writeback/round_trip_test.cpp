@@ -48,8 +48,7 @@ TEST_F(RoundTrip, ConvertImportAnnotateStoreReimport) {
   ASSERT_EQ(lorvan("import " + quoted(records)), 0) << output();
   ASSERT_EQ(lorvan("set 2 Marker2 but"), 0) << output();
   ASSERT_EQ(lorvan("set 2 Position2 Beginning"), 0) << output();
-  ASSERT_EQ(lorvan("set 3 Comments \"$(printf 'first line\\r\\nsecond # line')\""), 0)
-      << output();
+  ASSERT_EQ(lorvan("set 3 Comments \"$(printf 'first line\\r\\nsecond # line')\""), 0) << output();
   ASSERT_EQ(lorvan("writeback"), 0) << output();
 
   std::string expected =
