@@ -12,6 +12,9 @@ namespace {
 // never sits in memory whole.
 constexpr std::size_t piece_size = 1 << 20;
 
+// Records committed together by an import run.
+constexpr std::size_t batch_records = 100'000;
+
 std::string failure(const std::string& name, const std::string& why) {
   return "Error: the file " + name + " could not be imported: " + why +
          ". No record of this file was imported.";
@@ -125,20 +128,38 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
                           const std::vector<std::filesystem::path>& files,
                           const std::function<void(const std::string&)>& on_caption) {
   import_summary summary;
-  for (const auto& file : files) {
-    if (on_caption) on_caption("Importing structure from " + file.string());
-    try {
-      if (auto added = ImportRecordFile(state, ui, file)) {
-        summary.records += *added;
-        ++summary.imported;
-      } else {
-        ++summary.refused;
+  relation_table& table = *state.table;
+  // Files go in batches of one transaction each, every file within it on its own (a bad
+  // file still adds nothing); a commit per file would write the same index pages again for
+  // every file.
+  table.begin_transaction();
+  std::size_t in_batch = 0;
+  try {
+    for (const auto& file : files) {
+      if (on_caption) on_caption("Importing structure from " + file.string());
+      try {
+        if (auto added = ImportRecordFile(state, ui, file)) {
+          summary.records += *added;
+          in_batch += *added;
+          ++summary.imported;
+        } else {
+          ++summary.refused;
+        }
+      } catch (const import_error& e) {
+        ui.show_message(e.what());
+        ++summary.failed;
       }
-    } catch (const import_error& e) {
-      ui.show_message(e.what());
-      ++summary.failed;
+      if (in_batch >= batch_records) {
+        table.commit_transaction();
+        table.begin_transaction();
+        in_batch = 0;
+      }
     }
+  } catch (...) {
+    table.commit_transaction();  // the files read so far stay
+    throw;
   }
+  table.commit_transaction();
   FillTextList(state);
   FillRelationList(state);
   ui.show_message("Done!");

@@ -161,14 +161,23 @@ class table_store {
   }
 
   void insert(const record_values& values) {
-    sqlite3_stmt* s = prepared(
-        "INSERT INTO Lorvan VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-        "?15, ?16, ?17, ?18, ?19)");
-    statement_guard guard(s);
-    for (std::size_t i = 0; i < table_field_count; ++i) {
-      bind(s, static_cast<int>(i + 1), normalised(i, values[i]));
+    if (!insert_) {
+      insert_ = prepared(
+          "INSERT INTO Lorvan VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+          "?14, ?15, ?16, ?17, ?18, ?19)");
     }
-    done(s);
+    // Values of the right kind are bound where they stand; the rest are converted first.
+    std::array<field_value, table_field_count> converted;
+    statement_guard guard(insert_);
+    for (std::size_t i = 0; i < table_field_count; ++i) {
+      const field_value& v = values[i];
+      const bool fits = kind_of(i) == field_kind::integer
+                            ? !std::holds_alternative<std::string>(v)
+                            : std::holds_alternative<std::string>(v);
+      if (!fits) converted[i] = normalised(i, v);
+      bind(insert_, static_cast<int>(i + 1), fits ? v : converted[i], SQLITE_STATIC);
+    }
+    done(insert_);
   }
 
   // Writes the given fields of record `id`.
@@ -184,10 +193,26 @@ class table_store {
   }
 
   void clear() { run("DELETE FROM Lorvan"); }
-  void begin() { run("BEGIN"); }
-  void commit() { run("COMMIT"); }
+  // A transaction begun inside another is a savepoint: rolling it back undoes only its own
+  // work, committing it hands its work to the enclosing one.
+  void begin() {
+    run(depth_ == 0 ? "BEGIN" : "SAVEPOINT nested");
+    ++depth_;
+  }
+  void commit() {
+    if (depth_ == 0) return;
+    run(depth_ == 1 ? "COMMIT" : "RELEASE nested");
+    --depth_;
+  }
   void rollback() {
-    if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
+    if (depth_ == 0) return;
+    if (depth_ == 1) {
+      if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
+    } else {
+      run("ROLLBACK TO nested");
+      run("RELEASE nested");
+    }
+    --depth_;
   }
 
   std::optional<std::int32_t> find(relation_table::match kind, const std::string& value,
@@ -305,9 +330,11 @@ class table_store {
       create_indexes();
     }
     check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), "commit");
-    // Commits cost no disk flush each; the log keeps the file whole after a crash.
-    run("PRAGMA journal_mode = WAL");
-    run("PRAGMA synchronous = NORMAL");
+    run("PRAGMA journal_mode = PERSIST");
+    // Room for the pages that imports and index lookups keep coming back to.
+    run("PRAGMA cache_size = -32768");
+    // Savepoints keep their undo pages in memory: a file's worth, never the table.
+    run("PRAGMA temp_store = MEMORY");
   }
 
   void create_table() {
@@ -362,17 +389,20 @@ class table_store {
 
   // Text goes in as a blob so that every byte, whatever the encoding, comes back as it was
   // and compares byte for byte.
-  static void bind_bytes(sqlite3_stmt* s, int i, const std::string& text) {
+  // SQLITE_STATIC only for values that outlive the statement's step.
+  static void bind_bytes(sqlite3_stmt* s, int i, const std::string& text,
+                         sqlite3_destructor_type lifetime = SQLITE_TRANSIENT) {
     static const char empty = 0;
     sqlite3_bind_blob(s, i, text.empty() ? &empty : text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
+                      lifetime);
   }
 
-  static void bind(sqlite3_stmt* s, int i, const field_value& v) {
+  static void bind(sqlite3_stmt* s, int i, const field_value& v,
+                   sqlite3_destructor_type lifetime = SQLITE_TRANSIENT) {
     if (const auto* n = std::get_if<std::int32_t>(&v)) {
       sqlite3_bind_int(s, i, *n);
     } else if (const auto* t = std::get_if<std::string>(&v)) {
-      bind_bytes(s, i, *t);
+      bind_bytes(s, i, *t, lifetime);
     } else {
       sqlite3_bind_null(s, i);
     }
@@ -400,6 +430,8 @@ class table_store {
   }
 
   sqlite3* db_ = nullptr;
+  int depth_ = 0;  // transactions begun and not yet ended
+  sqlite3_stmt* insert_ = nullptr;  // one of statements_, kept at hand for imports
   std::map<std::string, sqlite3_stmt*> statements_;
 };
 

@@ -82,6 +82,7 @@ class relation_table {
   void post();
 
   // Import: records inserted inside a transaction that commits or rolls back as a whole.
+  // Transactions nest: an inner one rolls back alone and commits into the outer one.
   void begin_transaction();
   void commit_transaction();
   void rollback_transaction();
