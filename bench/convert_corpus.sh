@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Converts every RS3 file of the corpora, and one generated document of 5000 segments, with all
+# Converts every RS3 file of the corpora, and one large generated document, with all
 # four tree outputs, and sets the time against a plain copy of the same bytes (reading the
 # inputs and writing files of the outputs' sizes). Not a test: run it by hand.
 #
@@ -27,35 +27,50 @@ best_of() {
   echo "$best"
 }
 
-# One document of 5000 segments: each range's first segment is the nucleus of the two halves
-# of the rest, so the tree is as deep as a real text's rather than one long chain.
-generate() {
-  python3 - "$1" <<'PY'
+# One generated document as large as one RS3 tree can be: segment and group ids share the
+# range 1..5000 and a tree of n segments needs n - 1 groups, so 2500 segments. A balanced
+# tree of span groups (satellite before or after) and two-member multinuclear groups.
+generate() {  # path segments
+  python3 - "$1" "$2" <<'PY'
 import sys
-n = 5000
-parent = {}
-stack = [(1, n)]
-while stack:
-    a, b = stack.pop()
-    if a >= b:
-        continue
-    m = (a + 1 + b) // 2
-    for lo, hi in ((a + 1, m), (m + 1, b)):
-        if lo <= hi:
-            parent[lo] = a
-            stack.append((lo, hi))
-rels = ["elaboration", "volitional-cause", "background", "result", "evaluation"]
+n = int(sys.argv[2])
+lines = []
+next_group = [n + 1]
+rels = ["elaboration", "volitional-cause", "background", "result", "evaluation", "concession"]
+def build(a, b, depth):
+    """Returns the id (segment) or ("g", id) of the top node of segments a..b."""
+    if a == b:
+        return ("s", a)
+    m = (a + b) // 2
+    left, right = build(a, m, depth + 1), build(m + 1, b, depth + 1)
+    g = next_group[0]; next_group[0] += 1
+    kind = (a + depth) % 3
+    if kind == 0:
+        lines.append(("g", g, "multinuc"))
+        attach[left] = (g, "joint"); attach[right] = (g, "joint")
+    else:
+        lines.append(("g", g, "span"))
+        nuc, sat = (left, right) if kind == 1 else (right, left)
+        attach[nuc] = (g, "span"); attach[sat] = (nuc[1], rels[(a + b) % len(rels)])
+    return ("g", g)
+attach = {}
+sys.setrecursionlimit(100000)
+build(1, n, 0)
 with open(sys.argv[1], "w", newline="\r\n") as f:
     f.write("<rst>\n<header>\n<relations>\n")
     for r in rels:
         f.write(f'<rel name="{r}" type="rst" />\n')
-    f.write("</relations>\n</header>\n<body>\n")
+    f.write('<rel name="joint" type="multinuc" />\n</relations>\n</header>\n<body>\n')
     for k in range(1, n + 1):
         text = f"Segment {k} of the generated text says something about the topic at hand."
-        if k in parent:
-            f.write(f'<segment id="{k}" parent="{parent[k]}" relname="{rels[k % len(rels)]}">{text}</segment>\n')
+        p, r = attach[("s", k)]
+        f.write(f'<segment id="{k}" parent="{p}" relname="{r}">{text}</segment>\n')
+    for _, g, t in lines:
+        if ("g", g) in attach:
+            p, r = attach[("g", g)]
+            f.write(f'<group id="{g}" type="{t}" parent="{p}" relname="{r}" />\n')
         else:
-            f.write(f'<segment id="{k}">{text}</segment>\n')
+            f.write(f'<group id="{g}" type="{t}" />\n')
     f.write("</body>\n</rst>\n")
 PY
 }
@@ -96,6 +111,6 @@ for folder in "$corpus"/*/; do
   measure "$name" "$work/$name"
 done
 mkdir -p "$work/generated"
-generate "$work/generated/generated_5000.rs3"
+generate "$work/generated/generated_2500.rs3" 2500
 measure "generated" "$work/generated"
 echo "(ratio = conversion time / plain copy time; target: at most 3)"
