@@ -86,7 +86,8 @@ void build_table(const fs::path& database, int records) {
 }
 
 struct figures {
-  double seconds;
+  double seconds;      // wall time
+  double cpu_seconds;  // user and system time: steadier on a busy machine
   long peak_kib;
 };
 
@@ -106,7 +107,8 @@ figures measure(const std::function<void()>& work) {
     std::cerr << "measurement failed\n";
     std::exit(1);
   }
-  return {seconds, usage.ru_maxrss};
+  auto to_seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {seconds, to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 }  // namespace
@@ -145,11 +147,12 @@ int main(int argc, char** argv) {
   });
 
   std::printf("%d records\n", records);
-  std::printf("%-22s %8s %8s %10s\n", "", "seconds", "x read", "peak MiB");
+  std::printf("%-22s %8s %8s %8s %8s %10s\n", "", "wall s", "x read", "cpu s", "x read",
+              "peak MiB");
   for (auto [name, f] : {std::pair{"plain read (scan)", read},
                          std::pair{"statistics report", stats}, std::pair{"text export", text}})
-    std::printf("%-22s %8.2f %8.2f %10.1f\n", name, f.seconds, f.seconds / read.seconds,
-                f.peak_kib / 1024.0);
+    std::printf("%-22s %8.2f %8.2f %8.2f %8.2f %10.1f\n", name, f.seconds, f.seconds / read.seconds,
+                f.cpu_seconds, f.cpu_seconds / read.cpu_seconds, f.peak_kib / 1024.0);
   std::printf("report %.1f KiB, export %.1f MiB\n", fs::file_size(report) / 1024.0,
               fs::file_size(exported) / 1048576.0);
   fs::remove(report);
