@@ -1,0 +1,154 @@
+// Runs the tessmark program over each folder of tests/golden and compares every output with
+// the expected file beside the inputs, byte for byte. GOLDEN_ACCEPT=1 rewrites the expected
+// files instead, for a person to review with git diff.
+//
+// A case folder holds its inputs, "command.txt" (the arguments; file names relative to the
+// folder, which is the current directory of the run) and the expected outputs. Outputs name
+// the absolute path of their input, so the folder of the run is written as @DIR@.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path golden_root = fs::path(TEST_ROOT_DIR) / "golden";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool is_output(const std::string& name) {
+  for (const char* suffix : {".lorvan", "_RSTrees.txt", "_segmentos.txt", ".xml"})
+    if (ends_with(name, suffix)) return true;
+  return name == "statistics.pl" || name == "RST_log.txt" || name == "dis_relations.txt";
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string shell_quote(const std::string& s) { return "'" + replace_all(s, "'", "'\\''") + "'"; }
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  if (fs::is_directory(golden_root))
+    for (const auto& entry : fs::directory_iterator(golden_root))
+      if (fs::exists(entry.path() / "command.txt")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct run_result {
+  int status = -1;
+  std::string stderr_text;
+  std::map<std::string, std::string> outputs;  // file name -> content with @DIR@
+};
+
+// Copies the case's inputs into a fresh folder, runs tessmark there with the case's
+// arguments (`runs` times), and collects the outputs.
+run_result run_case(const std::string& name, int runs = 1) {
+  const fs::path source = golden_root / name;
+  const fs::path work =
+      fs::temp_directory_path() / ("tessmark_golden_" + std::to_string(::getpid())) / name;
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (const auto& entry : fs::directory_iterator(source)) {
+    const std::string file = entry.path().filename();
+    if (file != "command.txt" && !is_output(file)) fs::copy(entry.path(), work / file);
+  }
+  std::string args = read_file(source / "command.txt");
+  while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
+  run_result result;
+  for (int k = 0; k < runs; ++k) {
+    const std::string command = "cd " + shell_quote(work.string()) + " && " +
+                                shell_quote(TESSMARK_BIN) + " --quiet " + args + " 2> stderr.out";
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  result.stderr_text = read_file(work / "stderr.out");
+  for (const auto& entry : fs::directory_iterator(work)) {
+    const std::string file = entry.path().filename();
+    if (is_output(file))
+      result.outputs[file] = replace_all(read_file(entry.path()), work.string(), "@DIR@");
+  }
+  fs::remove_all(work.parent_path());
+  return result;
+}
+
+bool pipeline_missing(const run_result& result) {
+  return result.stderr_text.find("not built yet") != std::string::npos;
+}
+
+class Golden : public testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, OutputsMatchByteForByte) {
+  const fs::path folder = golden_root / GetParam();
+  const run_result result = run_case(GetParam());
+  if (pipeline_missing(result)) GTEST_SKIP() << "converter pipeline not built yet";
+  EXPECT_EQ(result.status, 0) << result.stderr_text;
+
+  const char* accept = std::getenv("GOLDEN_ACCEPT");
+  if (accept != nullptr && std::string(accept) == "1") {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (is_output(entry.path().filename())) fs::remove(entry.path());
+    for (const auto& [file, content] : result.outputs) write_file(folder / file, content);
+    GTEST_SKIP() << "expected files rewritten in " << folder;
+  }
+
+  std::map<std::string, std::string> expected;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (is_output(entry.path().filename()))
+      expected[entry.path().filename()] = read_file(entry.path());
+  for (const auto& [file, content] : expected) {
+    auto found = result.outputs.find(file);
+    if (found == result.outputs.end()) {
+      ADD_FAILURE() << file << " was not written";
+      continue;
+    }
+    EXPECT_EQ(found->second, content) << file;
+  }
+  for (const auto& [file, content] : result.outputs)
+    EXPECT_TRUE(expected.count(file)) << file << " was written but is not expected";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+// Converting a file again rewrites its relation records rather than adding to them.
+TEST(GoldenRerun, SecondRunGivesTheSameOutputs) {
+  const run_result once = run_case("rs3_all");
+  if (pipeline_missing(once)) GTEST_SKIP() << "converter pipeline not built yet";
+  const run_result twice = run_case("rs3_all", 2);
+  EXPECT_EQ(twice.status, 0) << twice.stderr_text;
+  EXPECT_EQ(twice.outputs, once.outputs);
+}
+
+}  // namespace
