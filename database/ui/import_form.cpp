@@ -108,7 +108,8 @@ bool TImportForm::change_folder(const QString& path) {
   int best = 0, best_length = -1;
   for (int i = 0; i < locations_->count(); ++i) {
     const QString root = locations_->itemData(i).toString();
-    const bool holds = folder_ == root || folder_.startsWith(root.endsWith('/') ? root : root + '/');
+    const bool holds =
+        folder_ == root || folder_.startsWith(root.endsWith('/') ? root : root + '/');
     if (holds && root.size() > best_length) {
       best = i;
       best_length = root.size();
@@ -158,7 +159,8 @@ void TImportForm::folder_activated(QTreeWidgetItem* item) {
   if (!item) return;
   // The change rebuilds the list, so it waits until the list's own signal has returned.
   const QString path = item->data(0, Qt::UserRole).toString();
-  QMetaObject::invokeMethod(this, [this, path] { change_folder(path); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, path] { change_folder(path); }, Qt::QueuedConnection);
 }
 
 void TImportForm::reload_files() {

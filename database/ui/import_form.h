@@ -43,11 +43,11 @@ class TImportForm : public QDialog {
   lorvan_state& state_;
   lorvan_ui& ui_;
   QString folder_;
-  QComboBox* locations_;   // DriveComboBox1
-  QTreeWidget* folders_;   // DirectoryListBox1
-  QListWidget* files_;     // FileListBox1
-  QComboBox* filters_;     // FilterComboBox1
-  QPushButton* import_;    // Button1
+  QComboBox* locations_;  // DriveComboBox1
+  QTreeWidget* folders_;  // DirectoryListBox1
+  QListWidget* files_;    // FileListBox1
+  QComboBox* filters_;    // FilterComboBox1
+  QPushButton* import_;   // Button1
 };
 
 }  // namespace lorvan::ui

@@ -61,12 +61,12 @@ struct label_spec {
   int left, top;
 };
 constexpr label_spec record_labels[] = {
-    {"Text", 16, 20},       {"Record ID", 560, 20},    {"Relation", 16, 64},
-    {"Volitional", 104, 64}, {"Order", 192, 64},        {"Extended", 280, 64},
-    {"Embedded", 368, 64},  {"Distance", 560, 64},     {"Span1", 16, 120},
-    {"L1", 216, 120},       {"H1", 272, 120},          {"Span2", 328, 120},
-    {"L2", 528, 120},       {"H2", 584, 120},          {"Span1 Marker", 16, 320},
-    {"Position", 240, 320}, {"Span2 Marker", 328, 320}, {"Position", 552, 320},
+    {"Text", 16, 20},        {"Record ID", 560, 20},     {"Relation", 16, 64},
+    {"Volitional", 104, 64}, {"Order", 192, 64},         {"Extended", 280, 64},
+    {"Embedded", 368, 64},   {"Distance", 560, 64},      {"Span1", 16, 120},
+    {"L1", 216, 120},        {"H1", 272, 120},           {"Span2", 328, 120},
+    {"L2", 528, 120},        {"H2", 584, 120},           {"Span1 Marker", 16, 320},
+    {"Position", 240, 320},  {"Span2 Marker", 328, 320}, {"Position", 552, 320},
 };
 
 // Read-only controls wear the button face; Segments_distance the inactive-border grey.
@@ -225,10 +225,18 @@ void TMainForm::build_record_group(QWidget* central) {
     run_command([this, which] {
       relation_table& table = *state_.table;
       switch (which) {
-        case db_navigator::button::first: table.first(); break;
-        case db_navigator::button::prior: table.prior(); break;
-        case db_navigator::button::next: table.next(); break;
-        case db_navigator::button::last: table.last(); break;
+        case db_navigator::button::first:
+          table.first();
+          break;
+        case db_navigator::button::prior:
+          table.prior();
+          break;
+        case db_navigator::button::next:
+          table.next();
+          break;
+        case db_navigator::button::last:
+          table.last();
+          break;
       }
     });
   });
@@ -297,7 +305,7 @@ void TMainForm::build_search_group(QWidget* central) {
   connect(text_search, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(marker_search, &QPushButton::clicked, this, [this] { Button3Click(); });
 
-  QWidget* order[] = {forward_,   backward,    relation_box_, relation_search,
+  QWidget* order[] = {forward_,  backward,    relation_box_, relation_search,
                       text_box_, text_search, marker_box_,   marker_search};
   QWidget::setTabOrder(findChild<QPlainTextEdit*>(QStringLiteral("DBMemo3")), order[0]);
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);

@@ -12,8 +12,8 @@ namespace lorvan::ui {
 
 namespace {
 
-QMessageBox::StandardButton ask(QWidget* owner, const std::string& title,
-                                const std::string& text, QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton ask(QWidget* owner, const std::string& title, const std::string& text,
+                                QMessageBox::StandardButtons buttons) {
   // Over the import dialog while it is open, over the main window otherwise.
   QWidget* modal = QApplication::activeModalWidget();
   QMessageBox box(QMessageBox::NoIcon, decode_field(title), decode_field(text), buttons,

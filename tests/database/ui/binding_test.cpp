@@ -22,14 +22,14 @@ TEST(text_encoding, RecognisesWellFormedUtf8Only) {
       {"caf\xC3\xA9", true},
       {"\xE2\x80\x9Cquoted\xE2\x80\x9D", true},
       {"\xF0\x9F\x98\x80", true},
-      {"caf\xE9", false},             // ISO-8859-1
-      {"\xC3", false},                // cut off
-      {"\xC0\xAF", false},            // overlong
-      {"\xE0\x80\xAF", false},        // overlong
-      {"\xED\xA0\x80", false},        // surrogate
-      {"\xF4\x90\x80\x80", false},    // past U+10FFFF
-      {"\xE2\x80", false},            // cut off
-      {"a\x80z", false},              // stray continuation
+      {"caf\xE9", false},           // ISO-8859-1
+      {"\xC3", false},              // cut off
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xE2\x80", false},          // cut off
+      {"a\x80z", false},            // stray continuation
   };
   for (const auto& c : cases) EXPECT_EQ(is_utf8(c.bytes), c.utf8) << c.bytes;
   EXPECT_EQ(decode_field("caf\xE9"), QString::fromUtf8("caf\xC3\xA9"));
@@ -40,7 +40,9 @@ TEST(text_encoding, RecognisesWellFormedUtf8Only) {
 TEST_F(windows_test, TypedTextTakesTheEncodingOfTheRecordsSpans) {
   record_line latin, utf8;
   latin.span1 = "el caf\xE9";
-  latin.span2 = "la ni\xF1" "a";
+  latin.span2 =
+      "la ni\xF1"
+      "a";
   utf8.span1 = "the caf\xC3\xA9";
   fill({write_records("a.lorvan", {latin, utf8})});
   TMainForm& form = start();
@@ -74,8 +76,9 @@ TEST_F(windows_test, Screenshots) {
     record_line a, b;
     a.relation = "elaboration-additional";
     a.span1 = "Aesthetic Appreciation and Spanish Art: Insights from Eye-Tracking";
-    a.span2 = "Claire Bailey-Ross, University of Portsmouth, United Kingdom \xE2\x80\x94 "
-              "Andrew Beresford, Durham University";
+    a.span2 =
+        "Claire Bailey-Ross, University of Portsmouth, United Kingdom \xE2\x80\x94 "
+        "Andrew Beresford, Durham University";
     a.marker2 = "and";
     b.relation = "joint";
     b.order = "NN";

@@ -103,8 +103,8 @@ class windows_test : public ::testing::Test {
     for (const record_line& l : lines) {
       out << record_format::format_record(
           {l.relation, "False", "False", "---", l.order, l.span1, std::to_string(l.l1),
-           std::to_string(l.h1), l.span2, std::to_string(l.l2), std::to_string(l.h2),
-           path.string(), "0", l.marker1, "", l.marker2, "", l.comments});
+           std::to_string(l.h1), l.span2, std::to_string(l.l2), std::to_string(l.h2), path.string(),
+           "0", l.marker1, "", l.marker2, "", l.comments});
     }
     return path;
   }

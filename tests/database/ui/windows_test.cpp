@@ -139,6 +139,15 @@ TEST_F(windows_test, ControlsCarryTheirNamesHintsReadOnlyStateAndTabOrder) {
     }
     previous = w;
   }
+  // On along the buttons, to the comments memo and through the search group.
+  for (const char* name : {"Button2", "First", "Prior", "Next", "Last", "Button5", "DBMemo3",
+                           "RadioButton1", "RadioButton2", "ComboBox1", "Button1", "ComboBox4",
+                           "Button4", "Edit3", "Button3"}) {
+    QWidget* w = filled.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(next_tab_stop(previous), w) << name;
+    previous = w;
+  }
   EXPECT_EQ(control<QComboBox>("DBComboBox1")->itemText(3), "Multiple");
   EXPECT_EQ(control<QPushButton>("Button2")->text(), "Previous text");
   EXPECT_EQ(control<QPushButton>("Button5")->text(), "Next text");
@@ -314,8 +323,9 @@ TEST_F(windows_test, ImportThroughTheDialogAddsRecordsAndRefreshesTheWindow) {
   EXPECT_TRUE(was_enabled);
   EXPECT_EQ(seen_caption, "Select files to import");
   ASSERT_EQ(ui_.messages.size(), 2u);
-  EXPECT_EQ(ui_.messages[0], "Error: the file LOUD.LORVANis not a valid Lorvan file! Use "
-                             "Tessmark to generate the Lorvan file.");
+  EXPECT_EQ(ui_.messages[0],
+            "Error: the file LOUD.LORVANis not a valid Lorvan file! Use "
+            "Tessmark to generate the Lorvan file.");
   EXPECT_EQ(ui_.messages[1], "Done!");
   EXPECT_EQ(table().last_id(), 4);
   EXPECT_EQ(shown("DBEdit1"), "1");
