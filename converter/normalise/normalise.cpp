@@ -206,6 +206,7 @@ void remove_span_nodes_without_satellite(repair_context& ctx) {
     --state.node_count;
     ++removed;
     append_id(nodes_list, n);
+    // Only these entries changed a field or their children.
     scan.recheck(n);
     scan.recheck(parent);
     for (int child : moved) scan.recheck(child);
