@@ -45,8 +45,6 @@ std::array<std::string, field_count> split_record(std::string_view line) {
 }
 
 std::vector<record_line> record_lines(std::string_view content) {
-  // A byte 26 (Ctrl-Z) ends a text file, as for every input the programs read.
-  content = content.substr(0, content.find('\x1a'));
   std::vector<record_line> lines;
   std::size_t pos = 0, line_number = 1;
   while (pos < content.size()) {

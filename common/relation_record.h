@@ -33,9 +33,8 @@ std::string format_record(const std::array<std::string, field_count>& fields);
 // 18th "#" is ignored. Nothing is trimmed or un-flattened.
 std::array<std::string, field_count> split_record(std::string_view line);
 
-// Cuts file content into lines at CR and LF; runs of line breaks make no empty lines, the
-// last line needs no line break, and a byte 26 ends the content. Each line keeps its 1-based
-// line number in the file.
+// Cuts file content into lines at CR and LF; runs of line breaks make no empty lines, and
+// the last line needs no line break. Each line keeps its 1-based line number in the file.
 struct record_line {
   std::size_t line_number;
   std::string_view text;

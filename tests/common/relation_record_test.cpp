@@ -66,12 +66,6 @@ TEST(RelationRecord, LinesEndAtCrLfOrLfOrCrAndSkipBlankRuns) {
   EXPECT_TRUE(record_format::record_lines("").empty());
 }
 
-TEST(RelationRecord, CtrlZEndsTheContent) {
-  auto lines = record_format::record_lines("a\r\nb\x1a\r\nc\r\n");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1].text, "b");
-}
-
 TEST(RelationRecord, IntegerFieldsAndStrictParsing) {
   for (std::size_t k = 0; k < field_count; ++k) {
     const std::string_view name = record_format::field_names[k];
