@@ -140,9 +140,9 @@ TEST_F(windows_test, ControlsCarryTheirNamesHintsReadOnlyStateAndTabOrder) {
     previous = w;
   }
   // On along the buttons, to the comments memo and through the search group.
-  for (const char* name : {"Button2", "First", "Prior", "Next", "Last", "Button5", "DBMemo3",
-                           "RadioButton1", "RadioButton2", "ComboBox1", "Button1", "ComboBox4",
-                           "Button4", "Edit3", "Button3"}) {
+  for (const char* name :
+       {"Button2", "First", "Prior", "Next", "Last", "Button5", "DBMemo3", "RadioButton1",
+        "RadioButton2", "ComboBox1", "Button1", "ComboBox4", "Button4", "Edit3", "Button3"}) {
     QWidget* w = filled.findChild<QWidget*>(QString::fromLatin1(name));
     ASSERT_NE(w, nullptr) << name;
     EXPECT_EQ(next_tab_stop(previous), w) << name;
@@ -177,6 +177,54 @@ TEST_F(windows_test, ControlsCarryTheirNamesHintsReadOnlyStateAndTabOrder) {
   EXPECT_TRUE(filled.findChild<QAction*>(QStringLiteral("N1"))->isSeparator());
   // Fixed size.
   EXPECT_EQ(filled.minimumSize(), filled.maximumSize());
+}
+
+// Under whatever font the platform gives, every caption fits its control, no control
+// sticks out of its window or group, and no two controls of one parent overlap.
+TEST_F(windows_test, NothingIsClippedOrOverlapping) {
+  TMainForm& form = start();
+  form.import_form().show();
+  form.about_form().show();
+  for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&form.import_form()),
+                          static_cast<QWidget*>(&form.about_form())}) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      const QString name =
+          w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+      if (qobject_cast<QLabel*>(w)) {
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name.toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name.toStdString();
+      }
+      // A button's caption with room for its frame (the style's minimum width for push
+      // buttons is a preference, not a clip).
+      if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+        const int indicator = qobject_cast<QRadioButton*>(w) ? w->height() : 0;
+        EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(button->text()) + 8 + indicator)
+            << name.toStdString();
+        EXPECT_GE(w->height(), w->fontMetrics().height()) << name.toStdString();
+      }
+      if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) {
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name.toStdString();
+      }
+      // Controls that the forms place themselves, in their own windows and groups.
+      QWidget* parent = w->parentWidget();
+      const bool placed = parent == form.centralWidget() || qobject_cast<QGroupBox*>(parent) ||
+                          parent == &form.import_form() || parent == &form.about_form() ||
+                          parent->objectName() == "Panel1";
+      if (!placed) continue;
+      EXPECT_TRUE(parent->rect().contains(w->geometry())) << name.toStdString();
+      for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != w && other->isVisibleTo(parent) && w->isVisibleTo(parent)) {
+          // The arrangement lets neighbours share one pixel (the radio buttons, the search
+          // buttons); more than that hides part of a control.
+          const QRect shared = w->geometry().intersected(other->geometry());
+          EXPECT_TRUE(shared.isEmpty() || std::min(shared.width(), shared.height()) <= 2)
+              << name.toStdString() << " overlaps " << other->objectName().toStdString();
+        }
+      }
+    }
+  }
+  form.import_form().hide();
+  form.about_form().hide();
 }
 
 TEST_F(windows_test, NavigatorFollowsBeginningAndEndFlags) {
