@@ -71,8 +71,74 @@ std::string not_a_record_file_message(const std::string& name) {
          "is not a valid Lorvan file! Use Tessmark to generate the Lorvan file.";
 }
 
-std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
-                                            const std::filesystem::path& file) {
+namespace {
+
+// Thrown when a file breaks off while its records are being inserted without a transaction
+// of its own (the disk is full, or the file changed since it was checked).
+struct broken_batch {
+  std::string message;
+};
+
+// The integer fields of a line as numbers; import_error naming the line when one is not.
+void convert_line(const std::string& name, std::size_t line_number, std::string_view line,
+                  record_values& values) {
+  auto fields = record_format::split_record(line);
+  for (std::size_t k = 0; k < record_format::field_count; ++k) {
+    if (!record_format::is_integer_field(k)) {
+      values[k + 1] = std::move(fields[k]);
+      continue;
+    }
+    int n = 0;
+    if (!record_format::parse_int32(fields[k], n)) {
+      throw import_error(failure(name, "line " + std::to_string(line_number) + ": " +
+                                           std::string(record_format::field_names[k]) + " '" +
+                                           fields[k] + "' is not a valid integer value"));
+    }
+    values[k + 1] = std::int32_t{n};
+  }
+}
+
+// Reads the whole file once before anything is written, so that a bad line is found while
+// the table is still untouched.
+void check_file(const std::filesystem::path& file, const std::string& name) {
+  record_values values;
+  read_lines(file, name, [&](std::size_t line_number, std::string_view line) {
+    // Only the integer fields need looking at; a line that fails is converted in full
+    // for its message.
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < record_format::field_count; ++k) {
+      std::size_t hash = start <= line.size() ? line.find('#', start) : std::string_view::npos;
+      std::string_view field;
+      if (start <= line.size()) field = line.substr(start, hash == std::string_view::npos
+                                                               ? std::string_view::npos
+                                                               : hash - start);
+      int n = 0;
+      if (record_format::is_integer_field(k) && !record_format::parse_int32(field, n)) {
+        convert_line(name, line_number, line, values);
+      }
+      start = hash == std::string_view::npos ? line.size() + 1 : hash + 1;
+    }
+  });
+}
+
+std::size_t insert_file(relation_table& table, const std::filesystem::path& file,
+                        const std::string& name, std::int32_t next_id) {
+  std::size_t added = 0;
+  record_values values;
+  read_lines(file, name, [&](std::size_t line_number, std::string_view line) {
+    values[0] = next_id++;
+    convert_line(name, line_number, line, values);
+    table.insert(values);
+    ++added;
+  });
+  return added;
+}
+
+// Imports one file; `own_transaction` is false inside an import run, whose batch
+// transaction then holds the records (and is rolled back whole on broken_batch).
+std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
+                                       const std::filesystem::path& file,
+                                       bool own_transaction) {
   const std::string name = file.string();
   if (!record_format::has_record_extension(file.filename().string())) {
     ui.show_message(not_a_record_file_message(name));
@@ -87,41 +153,28 @@ std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
   }
 
   // The whole file or nothing: a bad line leaves no half-imported text behind.
+  check_file(file, name);
   std::size_t added = 0;
-  table.begin_transaction();
+  if (own_transaction) table.begin_transaction();
   try {
-    record_values values;
-    read_lines(file, name, [&](std::size_t line_number, std::string_view line) {
-      auto fields = record_format::split_record(line);
-      values[0] = next_id;
-      for (std::size_t k = 0; k < record_format::field_count; ++k) {
-        if (!record_format::is_integer_field(k)) {
-          values[k + 1] = std::move(fields[k]);
-          continue;
-        }
-        int n = 0;
-        if (!record_format::parse_int32(fields[k], n)) {
-          throw import_error(failure(name, "line " + std::to_string(line_number) + ": " +
-                                               std::string(record_format::field_names[k]) +
-                                               " '" + fields[k] +
-                                               "' is not a valid integer value"));
-        }
-        values[k + 1] = std::int32_t{n};
-      }
-      table.insert(values);
-      ++next_id;
-      ++added;
-    });
-    table.commit_transaction();
-  } catch (const table_error& e) {
+    added = insert_file(table, file, name, next_id);
+    if (own_transaction) table.commit_transaction();
+  } catch (const std::exception& e) {
+    std::string message =
+        dynamic_cast<const import_error*>(&e) ? e.what() : failure(name, e.what());
+    if (!own_transaction) throw broken_batch{message};
     table.rollback_transaction();
-    throw import_error(failure(name, e.what()));
-  } catch (...) {
-    table.rollback_transaction();
-    throw;
+    throw import_error(message);
   }
   table.refresh();
   return added;
+}
+
+}  // namespace
+
+std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
+                                            const std::filesystem::path& file) {
+  return import_file(state, ui, file, true);
 }
 
 import_summary run_import(lorvan_state& state, lorvan_ui& ui,
@@ -129,35 +182,49 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
                           const std::function<void(const std::string&)>& on_caption) {
   import_summary summary;
   relation_table& table = *state.table;
-  // Files go in batches of one transaction each, every file within it on its own (a bad
-  // file still adds nothing); a commit per file would write the same index pages again for
+  // Files go in batches of one transaction each; every file is checked whole before its
+  // first record goes in. A commit per file would write the same index pages again for
   // every file.
+  std::vector<std::string> batch;  // files in the open transaction
+  std::size_t batch_size = 0;      // their records
   table.begin_transaction();
-  std::size_t in_batch = 0;
-  try {
-    for (const auto& file : files) {
-      if (on_caption) on_caption("Importing structure from " + file.string());
-      try {
-        if (auto added = ImportRecordFile(state, ui, file)) {
-          summary.records += *added;
-          in_batch += *added;
-          ++summary.imported;
-        } else {
-          ++summary.refused;
-        }
-      } catch (const import_error& e) {
-        ui.show_message(e.what());
-        ++summary.failed;
+  for (const auto& file : files) {
+    if (on_caption) on_caption("Importing structure from " + file.string());
+    try {
+      if (auto added = import_file(state, ui, file, false)) {
+        summary.records += *added;
+        ++summary.imported;
+        batch.push_back(file.string());
+        batch_size += *added;
+      } else {
+        ++summary.refused;
       }
-      if (in_batch >= batch_records) {
-        table.commit_transaction();
-        table.begin_transaction();
-        in_batch = 0;
-      }
+    } catch (const import_error& e) {
+      ui.show_message(e.what());
+      ++summary.failed;
+    } catch (const broken_batch& e) {
+      // Rare (a full disk, a file changed while read): the batch cannot be told apart from
+      // the broken file, so it goes back whole and the run stops.
+      table.rollback_transaction();
+      summary.records -= batch_size;
+      summary.imported -= batch.size();
+      summary.failed += batch.size() + 1;
+      std::string undone;
+      for (const auto& f : batch) undone += "\n" + f;
+      ui.show_message(e.message + (batch.empty() ? std::string()
+                                                 : "\nThese files were not imported either:" +
+                                                       undone));
+      table.refresh();
+      FillTextList(state);
+      FillRelationList(state);
+      return summary;
     }
-  } catch (...) {
-    table.commit_transaction();  // the files read so far stay
-    throw;
+    if (batch_size >= batch_records) {
+      table.commit_transaction();
+      table.begin_transaction();
+      batch.clear();
+      batch_size = 0;
+    }
   }
   table.commit_transaction();
   FillTextList(state);

@@ -69,7 +69,8 @@ std::filesystem::path resolve_database_path(const std::optional<std::string>& db
 
 namespace {
 
-const char* const table_name = "Lorvan";
+// The records that the marker index holds, word for word as marker searches repeat it.
+const char* const marked_records = "(length(Marker1) > 0 OR length(Marker2) > 0)";
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -220,23 +221,30 @@ class table_store {
     // Relation and From are indexed, so equality lands on the answer directly. The others
     // walk Id order from `from`: a marker test has no index, and a changing From ends
     // where the current text ends.
-    std::string test;
-    switch (kind) {
-      case relation_table::match::relation_equals: test = "Relation = ?1"; break;
-      case relation_table::match::from_equals: test = "\"From\" = ?1"; break;
-      case relation_table::match::marker_contains:
-        test = "(instr(Marker1, ?1) > 0 OR instr(Marker2, ?1) > 0)";
-        break;
-      case relation_table::match::from_differs: test = "\"From\" IS NOT ?1"; break;
+    std::string sql;
+    if (kind == relation_table::match::marker_contains) {
+      // Only records with a marker can contain one: their partial index is all there is to
+      // read, however large the table.
+      sql = std::string("SELECT ") + (forward ? "min(Id)" : "max(Id)") +
+            " FROM Lorvan INDEXED BY Lorvan_Markers WHERE " + marked_records +
+            " AND (instr(Marker1, ?1) > 0 OR instr(Marker2, ?1) > 0) AND Id " +
+            (forward ? ">" : "<") + " ?2";
+    } else {
+      std::string test;
+      switch (kind) {
+        case relation_table::match::relation_equals: test = "Relation = ?1"; break;
+        case relation_table::match::from_equals: test = "\"From\" = ?1"; break;
+        default: test = "\"From\" IS NOT ?1"; break;
+      }
+      sql = "SELECT Id FROM Lorvan WHERE " + test +
+            (forward ? " AND Id > ?2 ORDER BY Id LIMIT 1"
+                     : " AND Id < ?2 ORDER BY Id DESC LIMIT 1");
     }
-    std::string sql = "SELECT Id FROM Lorvan WHERE " + test +
-                      (forward ? " AND Id > ?2 ORDER BY Id LIMIT 1"
-                               : " AND Id < ?2 ORDER BY Id DESC LIMIT 1");
     sqlite3_stmt* s = prepared(sql);
     statement_guard guard(s);
     bind_bytes(s, 1, value);
     sqlite3_bind_int(s, 2, from);
-    if (!row(s)) return std::nullopt;
+    if (!row(s) || sqlite3_column_type(s, 0) == SQLITE_NULL) return std::nullopt;
     return sqlite3_column_int(s, 0);
   }
 
@@ -356,6 +364,8 @@ class table_store {
   void create_indexes() {
     run("CREATE INDEX IF NOT EXISTS Lorvan_Relation ON Lorvan (Relation)");
     run("CREATE INDEX IF NOT EXISTS Lorvan_From ON Lorvan (\"From\")");
+    run(std::string("CREATE INDEX IF NOT EXISTS Lorvan_Markers ON Lorvan (Marker1, Marker2) WHERE ") +
+        marked_records);
   }
 
   void run(const std::string& sql) {
