@@ -4,18 +4,26 @@
 #include <QScreen>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "database/table.h"
 #include "database/ui/start.h"
 #include "database/ui/text_encoding.h"
 
 int main(int argc, char** argv) {
+  // The usage needs no screen.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+      std::printf("%s\n", lorvan::ui::gui_usage);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   // The application name only: a display name would be appended to every caption.
   QApplication::setApplicationName(QStringLiteral("Lorvan"));
 
-  std::vector<std::string> args;
-  for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
+  // QApplication has taken out its own options; the rest stay bytes, as file names are.
+  const std::vector<std::string> args(argv + 1, argv + argc);
   const lorvan::ui::gui_arguments options = lorvan::ui::parse_gui_arguments(args);
   if (!options.error.empty()) {
     std::fprintf(stderr, "%s\n", options.error.c_str());

@@ -6,12 +6,14 @@ gui_arguments parse_gui_arguments(const std::vector<std::string>& args) {
   gui_arguments result;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--db" && i + 1 < args.size()) {
+    if (arg == "--help" || arg == "-h") {
+      result.help = true;
+    } else if (arg == "--db" && i + 1 < args.size()) {
       result.database = args[++i];
     } else if (arg.rfind("--db=", 0) == 0 && arg.size() > 5) {
       result.database = arg.substr(5);
     } else {
-      result.error = "usage: lorvan-gui [--db PATH]";
+      result.error = gui_usage;
       return result;
     }
   }

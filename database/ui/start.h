@@ -12,12 +12,20 @@
 
 namespace lorvan::ui {
 
-// `--db PATH` (or `--db=PATH`) names the database; nothing else is accepted.
+// `--db PATH` (or `--db=PATH`) names the database; `--help` asks for the usage line;
+// nothing else is accepted.
 struct gui_arguments {
   std::optional<std::string> database;
+  bool help = false;
   std::string error;  // set when the arguments are not understood
 };
 gui_arguments parse_gui_arguments(const std::vector<std::string>& args);
+
+// The usage line of lorvan-gui.
+inline constexpr const char* gui_usage =
+    "usage: lorvan-gui [--db PATH]\n"
+    "Opens the relation table at PATH, else at $LORVAN_DB, else at\n"
+    "$XDG_DATA_HOME/lorvan/Lorvan.db (~/.local/share/lorvan/Lorvan.db).";
 
 // The running program: the state outlives the windows that show it.
 struct lorvan_program {
