@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -250,11 +251,41 @@ class table_store {
 
   std::vector<std::string> distinct(std::size_t index) {
     const std::string f = quoted(table_fields[index]);
+    if (table_fields[index] == "Relation" || table_fields[index] == "From") {
+      return distinct_by_index(f);
+    }
     sqlite3_stmt* s = prepared("SELECT CAST(" + f + " AS BLOB) FROM Lorvan WHERE length(" + f +
                                ") > 0 GROUP BY " + f + " ORDER BY min(Id)");
     statement_guard guard(s);
     std::vector<std::string> out;
     while (row(s)) out.push_back(bytes(s, 0));
+    return out;
+  }
+
+  // Hops through the field's index from one value to the next, so that the cost follows
+  // the number of distinct values rather than the number of records.
+  std::vector<std::string> distinct_by_index(const std::string& f) {
+    sqlite3_stmt* following = prepared("SELECT CAST(" + f + " AS BLOB) FROM Lorvan WHERE " + f +
+                                       " > ?1 ORDER BY " + f + " LIMIT 1");
+    sqlite3_stmt* first_id =
+        prepared("SELECT Id FROM Lorvan WHERE " + f + " = ?1 ORDER BY Id LIMIT 1");
+    std::vector<std::pair<std::int32_t, std::string>> found;
+    std::string value;  // the empty blob sorts first, so blanks are never listed
+    for (;;) {
+      {
+        statement_guard guard(following);
+        bind_bytes(following, 1, value);
+        if (!row(following)) break;
+        value = bytes(following, 0);
+      }
+      statement_guard guard(first_id);
+      bind_bytes(first_id, 1, value);
+      if (row(first_id)) found.emplace_back(sqlite3_column_int(first_id, 0), value);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    out.reserve(found.size());
+    for (auto& [id, v] : found) out.push_back(std::move(v));
     return out;
   }
 

@@ -264,6 +264,13 @@ TEST(TableQueries, FindLooksOnlyPastTheStartingRecord) {
     EXPECT_EQ(t.find(r.kind, r.value, r.from, r.forward), r.found)
         << static_cast<int>(r.kind) << " " << r.value << " from " << r.from;
   }
+  // A marker typed in later is found; one cleared is not.
+  t.go_to(3);
+  t.edit("Marker2", "hence");
+  t.go_to(2);
+  t.edit("Marker1", "");
+  EXPECT_EQ(t.find(m::marker_contains, "enc", 0, true), 3);
+  EXPECT_EQ(t.find(m::marker_contains, "but", 0, true), std::nullopt);
 }
 
 TEST(TableQueries, ScanVisitsInIdOrderAndStops) {
