@@ -438,6 +438,10 @@ TEST_F(windows_test, DatabaseThatCannotBeOpenedIsReported) {
     junk << "this is not a database, only some text that is long enough to be a header...";
   }
   EXPECT_THROW(start_lorvan(db(), &ui_, &chooser_), table_error);
+  // A table that another copy holds open.
+  fs::remove(db());
+  relation_table other(db());
+  EXPECT_THROW(start_lorvan(db(), &ui_, &chooser_), table_error);
 }
 
 TEST(gui_arguments, AcceptsOnlyTheDatabaseOption) {
