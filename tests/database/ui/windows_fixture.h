@@ -81,7 +81,8 @@ class windows_test : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
-           ("lorvan_windows_" + std::string(info->test_suite_name()) + "_" + info->name());
+           ("lorvan_windows_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+            std::to_string(QCoreApplication::applicationPid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     previous_dir_ = QDir::currentPath();
