@@ -8,26 +8,32 @@ namespace {
 
 relation_table::match test_of(search_kind kind) {
   switch (kind) {
-    case search_kind::relation: return relation_table::match::relation_equals;
-    case search_kind::text: return relation_table::match::from_equals;
-    case search_kind::marker: return relation_table::match::marker_contains;
+    case search_kind::relation:
+      return relation_table::match::relation_equals;
+    case search_kind::text:
+      return relation_table::match::from_equals;
+    case search_kind::marker:
+      return relation_table::match::marker_contains;
   }
   return relation_table::match::relation_equals;
 }
 
 const char* not_found_message(search_kind kind) {
   switch (kind) {
-    case search_kind::relation: return "Relation not found!";
-    case search_kind::text: return "Text not found!";
-    case search_kind::marker: return "Marker not found!";
+    case search_kind::relation:
+      return "Relation not found!";
+    case search_kind::text:
+      return "Text not found!";
+    case search_kind::marker:
+      return "Marker not found!";
   }
   return "";
 }
 
 }  // namespace
 
-bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind,
-                    const std::string& text, bool forward) {
+bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind, const std::string& text,
+                    bool forward) {
   if (text.empty()) return false;
   // With EOF (BOF) already set the first step goes nowhere, so the walk tests nothing.
   const bool at_end = forward ? table.eof() : table.bof();
@@ -67,16 +73,14 @@ void previous_text(relation_table& table) {
     return;
   }
   // The last record of the preceding text...
-  auto before = table.find(relation_table::match::from_differs, table.text("From"), *from,
-                           false);
+  auto before = table.find(relation_table::match::from_differs, table.text("From"), *from, false);
   if (!before) {
     table.first();
     return;
   }
   table.go_to(*before);
   // ...and the record after the end of the text before that one.
-  auto start = table.find(relation_table::match::from_differs, table.text("From"), *before,
-                          false);
+  auto start = table.find(relation_table::match::from_differs, table.text("From"), *before, false);
   if (!start) {
     table.first();
     return;

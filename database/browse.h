@@ -18,8 +18,8 @@ enum class search_kind {
 // wrapping around. Found: that record becomes current. Not found: the message is shown and
 // the cursor ends on the last record with EOF set (forward) or the first with BOF set
 // (backward). An empty text does nothing. True when a record was found.
-bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind,
-                    const std::string& text, bool forward);
+bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind, const std::string& text,
+                    bool forward);
 
 // "Next text": to the first record of the following text, or to the last record with EOF
 // set when the current text is the last.

@@ -1,5 +1,6 @@
 #include "database/import.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 
@@ -20,14 +21,28 @@ std::string failure(const std::string& name, const std::string& why) {
          ". No record of this file was imported.";
 }
 
-// Line breaks in a piece by the reading rules: CR LF counts once, every other CR or LF once.
-std::size_t line_breaks(std::string_view piece, char before) {
-  std::size_t n = 0;
-  for (char c : piece) {
-    if (c == '\r' || (c == '\n' && before != '\r')) ++n;
-    before = c;
+// Hands every line of a piece to `take` with its number, by the reading rules of the
+// format (common/relation_record's record_lines): a line is the text before a CR or LF, runs
+// of line breaks make no empty lines, and CR LF counts as one break for the numbering.
+// Done here in one pass because this loop is the whole cost of reading a large import.
+// `line_number` is that of the piece's first line; `before` the byte before the piece.
+template <typename Take>
+void cut_lines(std::string_view piece, std::size_t& line_number, char& before, Take take) {
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  while (p < end) {
+    const char c = *p;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' || before != '\r') ++line_number;
+      before = c;
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    take(line_number, std::string_view(start, static_cast<std::size_t>(p - start)));
+    before = p[-1];
   }
-  return n;
 }
 
 // Reads the file piece by piece and hands each line, with its line number, to `take`.
@@ -35,32 +50,37 @@ template <typename Take>
 void read_lines(const std::filesystem::path& file, const std::string& name, Take take) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw import_error(failure(name, "it cannot be opened"));
-  std::string buffer;
-  std::size_t line_offset = 0;  // lines before the piece
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  // Room for the whole of a small file, so that it is read in one go.
+  std::string buffer(ec ? piece_size : std::min<std::size_t>(piece_size, size + 1), '\0');
+  std::size_t kept = 0;         // bytes of an unfinished line from the last piece
+  std::size_t line_number = 1;  // of the next line
   char before = 0;              // the byte before the piece
-  std::string chunk(piece_size, '\0');
-  for (;;) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    std::size_t got = static_cast<std::size_t>(in.gcount());
+  for (bool end = false; !end;) {
+    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // one long line
+    const std::size_t want = buffer.size() - kept;
+    in.read(buffer.data() + kept, static_cast<std::streamsize>(want));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
     if (in.bad()) throw import_error(failure(name, "it cannot be read"));
-    buffer.append(chunk.data(), got);
-    bool end = got < chunk.size();
-    std::size_t cut = buffer.size();
+    const std::size_t filled = kept + got;
+    end = got < want;
+    std::size_t cut = filled;
     if (!end) {
       // After the last LF; failing that, after a CR that is known not to start a CR LF.
-      cut = buffer.rfind('\n');
-      if (cut == std::string::npos && buffer.size() > 1) cut = buffer.rfind('\r', buffer.size() - 2);
-      if (cut == std::string::npos) continue;  // one long line: read on
+      std::string_view data(buffer.data(), filled);
+      cut = data.rfind('\n');
+      if (cut == std::string_view::npos && filled > 1) cut = data.rfind('\r', filled - 2);
+      if (cut == std::string_view::npos) {
+        kept = filled;  // no line ends here yet: read on
+        continue;
+      }
       ++cut;
     }
-    std::string_view piece(buffer.data(), cut);
-    for (const auto& line : record_format::record_lines(piece)) {
-      take(line_offset + line.line_number, line.text);
-    }
-    line_offset += line_breaks(piece, before);
-    if (!piece.empty()) before = piece.back();
-    buffer.erase(0, cut);
-    if (end) break;
+    cut_lines(std::string_view(buffer.data(), cut), line_number, before, take);
+    kept = filled - cut;
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(cut),
+              buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
   }
 }
 
@@ -109,9 +129,9 @@ void check_file(const std::filesystem::path& file, const std::string& name) {
     for (std::size_t k = 0; k < record_format::field_count; ++k) {
       std::size_t hash = start <= line.size() ? line.find('#', start) : std::string_view::npos;
       std::string_view field;
-      if (start <= line.size()) field = line.substr(start, hash == std::string_view::npos
-                                                               ? std::string_view::npos
-                                                               : hash - start);
+      if (start <= line.size())
+        field = line.substr(start,
+                            hash == std::string_view::npos ? std::string_view::npos : hash - start);
       int n = 0;
       if (record_format::is_integer_field(k) && !record_format::parse_int32(field, n)) {
         convert_line(name, line_number, line, values);
@@ -137,8 +157,7 @@ std::size_t insert_file(relation_table& table, const std::filesystem::path& file
 // Imports one file; `own_transaction` is false inside an import run, whose batch
 // transaction then holds the records (and is rolled back whole on broken_batch).
 std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
-                                       const std::filesystem::path& file,
-                                       bool own_transaction) {
+                                       const std::filesystem::path& file, bool own_transaction) {
   const std::string name = file.string();
   if (!record_format::has_record_extension(file.filename().string())) {
     ui.show_message(not_a_record_file_message(name));
@@ -211,9 +230,9 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
       summary.failed += batch.size() + 1;
       std::string undone;
       for (const auto& f : batch) undone += "\n" + f;
-      ui.show_message(e.message + (batch.empty() ? std::string()
-                                                 : "\nThese files were not imported either:" +
-                                                       undone));
+      ui.show_message(e.message + (batch.empty()
+                                       ? std::string()
+                                       : "\nThese files were not imported either:" + undone));
       table.refresh();
       FillTextList(state);
       FillRelationList(state);

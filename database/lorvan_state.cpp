@@ -18,9 +18,7 @@ void fill_list(lorvan_state& state, std::string_view field, std::vector<std::str
 
 void FillTextList(lorvan_state& state) { fill_list(state, "From", state.text_list); }
 
-void FillRelationList(lorvan_state& state) {
-  fill_list(state, "Relation", state.relation_list);
-}
+void FillRelationList(lorvan_state& state) { fill_list(state, "Relation", state.relation_list); }
 
 std::string FlattenField(const std::string& value) { return record_format::flatten(value); }
 

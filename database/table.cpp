@@ -13,9 +13,9 @@
 namespace lorvan {
 
 const std::array<std::string_view, table_field_count> table_fields = {
-    "Id",    "Relation",          "Extended", "Embedded",  "Volitional", "Order",    "Span1",
-    "L1",    "H1",                "Span2",    "L2",        "H2",         "From",     "Segments_distance",
-    "Marker1", "Position1",       "Marker2",  "Position2", "Comments"};
+    "Id",      "Relation",  "Extended", "Embedded",  "Volitional", "Order", "Span1",
+    "L1",      "H1",        "Span2",    "L2",        "H2",         "From",  "Segments_distance",
+    "Marker1", "Position1", "Marker2",  "Position2", "Comments"};
 
 field_kind kind_of(std::size_t field_index) {
   if (field_index == 0) return field_kind::integer;
@@ -62,8 +62,7 @@ std::filesystem::path resolve_database_path(const std::optional<std::string>& db
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    throw table_error("cannot create the database folder " + folder.string() + ": " +
-                      ec.message());
+    throw table_error("cannot create the database folder " + folder.string() + ": " + ec.message());
   }
   return folder / "Lorvan.db";
 }
@@ -109,8 +108,8 @@ class table_store {
  public:
   explicit table_store(const std::filesystem::path& database) {
     const std::string name = database.string();
-    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
       std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       close();
@@ -133,15 +132,21 @@ class table_store {
   std::optional<record_values> read(step where, std::int32_t id = 0) {
     sqlite3_stmt* s = nullptr;
     switch (where) {
-      case step::first: s = prepared("SELECT * FROM Lorvan ORDER BY Id LIMIT 1"); break;
-      case step::last: s = prepared("SELECT * FROM Lorvan ORDER BY Id DESC LIMIT 1"); break;
+      case step::first:
+        s = prepared("SELECT * FROM Lorvan ORDER BY Id LIMIT 1");
+        break;
+      case step::last:
+        s = prepared("SELECT * FROM Lorvan ORDER BY Id DESC LIMIT 1");
+        break;
       case step::next:
         s = prepared("SELECT * FROM Lorvan WHERE Id > ?1 ORDER BY Id LIMIT 1");
         break;
       case step::prior:
         s = prepared("SELECT * FROM Lorvan WHERE Id < ?1 ORDER BY Id DESC LIMIT 1");
         break;
-      case step::exact: s = prepared("SELECT * FROM Lorvan WHERE Id = ?1"); break;
+      case step::exact:
+        s = prepared("SELECT * FROM Lorvan WHERE Id = ?1");
+        break;
     }
     if (where != step::first && where != step::last) sqlite3_bind_int(s, 1, id);
     statement_guard guard(s);
@@ -173,9 +178,8 @@ class table_store {
     statement_guard guard(insert_);
     for (std::size_t i = 0; i < table_field_count; ++i) {
       const field_value& v = values[i];
-      const bool fits = kind_of(i) == field_kind::integer
-                            ? !std::holds_alternative<std::string>(v)
-                            : std::holds_alternative<std::string>(v);
+      const bool fits = kind_of(i) == field_kind::integer ? !std::holds_alternative<std::string>(v)
+                                                          : std::holds_alternative<std::string>(v);
       if (!fits) converted[i] = normalised(i, v);
       bind(insert_, static_cast<int>(i + 1), fits ? v : converted[i], SQLITE_STATIC);
     }
@@ -233,13 +237,19 @@ class table_store {
     } else {
       std::string test;
       switch (kind) {
-        case relation_table::match::relation_equals: test = "Relation = ?1"; break;
-        case relation_table::match::from_equals: test = "\"From\" = ?1"; break;
-        default: test = "\"From\" IS NOT ?1"; break;
+        case relation_table::match::relation_equals:
+          test = "Relation = ?1";
+          break;
+        case relation_table::match::from_equals:
+          test = "\"From\" = ?1";
+          break;
+        default:
+          test = "\"From\" IS NOT ?1";
+          break;
       }
-      sql = "SELECT Id FROM Lorvan WHERE " + test +
-            (forward ? " AND Id > ?2 ORDER BY Id LIMIT 1"
-                     : " AND Id < ?2 ORDER BY Id DESC LIMIT 1");
+      sql =
+          "SELECT Id FROM Lorvan WHERE " + test +
+          (forward ? " AND Id > ?2 ORDER BY Id LIMIT 1" : " AND Id < ?2 ORDER BY Id DESC LIMIT 1");
     }
     sqlite3_stmt* s = prepared(sql);
     statement_guard guard(s);
@@ -395,7 +405,8 @@ class table_store {
   void create_indexes() {
     run("CREATE INDEX IF NOT EXISTS Lorvan_Relation ON Lorvan (Relation)");
     run("CREATE INDEX IF NOT EXISTS Lorvan_From ON Lorvan (\"From\")");
-    run(std::string("CREATE INDEX IF NOT EXISTS Lorvan_Markers ON Lorvan (Marker1, Marker2) WHERE ") +
+    run(std::string(
+            "CREATE INDEX IF NOT EXISTS Lorvan_Markers ON Lorvan (Marker1, Marker2) WHERE ") +
         marked_records);
   }
 
@@ -471,7 +482,7 @@ class table_store {
   }
 
   sqlite3* db_ = nullptr;
-  int depth_ = 0;  // transactions begun and not yet ended
+  int depth_ = 0;                   // transactions begun and not yet ended
   sqlite3_stmt* insert_ = nullptr;  // one of statements_, kept at hand for imports
   std::map<std::string, sqlite3_stmt*> statements_;
 };
@@ -493,9 +504,7 @@ const std::filesystem::path& relation_table::path() const { return path_; }
 
 bool relation_table::is_empty() { return store_->is_empty(); }
 
-void relation_table::land(std::optional<record_values> record) {
-  current_ = std::move(record);
-}
+void relation_table::land(std::optional<record_values> record) { current_ = std::move(record); }
 
 void relation_table::first() {
   post();

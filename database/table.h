@@ -72,9 +72,9 @@ class relation_table {
   bool go_to(std::int32_t id);
 
   // Fields of the current record (empty table: blank).
-  std::string text(std::string_view field) const;    // blank gives ""
+  std::string text(std::string_view field) const;      // blank gives ""
   std::int32_t integer(std::string_view field) const;  // blank gives 0
-  field_value value(std::string_view field) const;   // blank short text or integer: null
+  field_value value(std::string_view field) const;     // blank short text or integer: null
 
   // Edit of the current record, posted by the next movement, refresh or post().
   void edit(std::string_view field, const std::string& text);

@@ -65,17 +65,30 @@ double median_ms(int runs, const std::function<void()>& reset, const std::functi
 }
 
 const char* const relations[] = {
-    "Elaboration", "Contrast", "Cause", "Result", "Background", "Concession", "Condition",
-    "Evaluation", "Joint", "Sequence", "Purpose", "Circumstance", "Restatement", "Summary",
-    "Evidence", "Justify", "Motivation", "Means", "Preparation", "Solutionhood", "List",
-    "Antithesis", "Interpretation", "Otherwise", "Unless", "Enablement", "Attribution",
-    "Same-unit", "Manner", "Comparison"};
+    "Elaboration", "Contrast",     "Cause",       "Result",     "Background",     "Concession",
+    "Condition",   "Evaluation",   "Joint",       "Sequence",   "Purpose",        "Circumstance",
+    "Restatement", "Summary",      "Evidence",    "Justify",    "Motivation",     "Means",
+    "Preparation", "Solutionhood", "List",        "Antithesis", "Interpretation", "Otherwise",
+    "Unless",      "Enablement",   "Attribution", "Same-unit",  "Manner",         "Comparison"};
 
 std::string span_text(std::size_t seed, std::size_t first, std::size_t length) {
   std::string s;
-  static const char* const words[] = {"the", "annotators", "marked", "a", "relation",
-                                      "between", "two", "spans", "because", "although",
-                                      "Stra\xdf" "e", "caf\xc3\xa9", "so", "then", "text"};
+  static const char* const words[] = {"the",
+                                      "annotators",
+                                      "marked",
+                                      "a",
+                                      "relation",
+                                      "between",
+                                      "two",
+                                      "spans",
+                                      "because",
+                                      "although",
+                                      "Stra\xdf"
+                                      "e",
+                                      "caf\xc3\xa9",
+                                      "so",
+                                      "then",
+                                      "text"};
   for (std::size_t k = 0; s.size() < length; ++k) {
     if (k % 12 == 0) s += "<" + std::to_string(first + k / 12) + "> ";
     s += words[(seed + k * 7) % 15];
@@ -113,6 +126,10 @@ std::vector<fs::path> generate(const fs::path& folder, std::size_t records,
       f[10] = std::to_string(i + 6 + seed % 3);
       f[11] = from;
       f[12] = std::to_string(seed % 4);
+      if (seed % 10 == 0) {  // a tenth of the records annotated
+        f[13] = seed % 20 ? "because" : "so that";
+        f[14] = "Beginning";
+      }
       std::string line = record_format::format_record(f);
       out << line;
       // The same row for sqlite3: the Id first, 19 values, no closing "#".
@@ -159,8 +176,7 @@ void time_sqlite3_import(const fs::path& folder, const fs::path& rows, std::size
 
 int main(int argc, char** argv) {
   const std::size_t records = argc > 1 ? std::stoul(argv[1]) : 1'000'000;
-  const fs::path folder =
-      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "lorvan-bench";
+  const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "lorvan-bench";
   fs::remove_all(folder);
   fs::create_directories(folder / "files");
   const fs::path rows = folder / "rows.txt";
@@ -180,28 +196,23 @@ int main(int argc, char** argv) {
   std::cout << "import: " << summary.records << " records in " << s
             << " s = " << static_cast<long>(summary.records / s)
             << " records/s (one transaction per file, lists refilled; processor "
-            << cpu_seconds() - cpu_before << " s); peak " << peak_mb()
-            << " MB\n";
+            << cpu_seconds() - cpu_before << " s); peak " << peak_mb() << " MB\n";
 
   auto& table = *state.table;
   auto to_first = [&] { table.first(); };
   const int runs = 11;
-  std::cout << "failing relation search from the first record: "
-            << median_ms(runs, to_first, [&] {
-                 lorvan::search_records(table, ui, lorvan::search_kind::relation, "Nothing",
-                                        true);
-               })
-            << " ms\n";
-  std::cout << "failing text search from the first record: "
-            << median_ms(runs, to_first, [&] {
-                 lorvan::search_records(table, ui, lorvan::search_kind::text, "/nowhere", true);
-               })
-            << " ms\n";
-  std::cout << "failing marker search from the first record (whole table): "
-            << median_ms(runs, to_first, [&] {
-                 lorvan::search_records(table, ui, lorvan::search_kind::marker, "nonesuch",
-                                        true);
-               })
+  std::cout << "failing relation search from the first record: " << median_ms(runs, to_first, [&] {
+    lorvan::search_records(table, ui, lorvan::search_kind::relation, "Nothing", true);
+  }) << " ms\n";
+  std::cout << "failing text search from the first record: " << median_ms(runs, to_first, [&] {
+    lorvan::search_records(table, ui, lorvan::search_kind::text, "/nowhere", true);
+  }) << " ms\n";
+  std::cout << "failing marker search from the first record (a tenth annotated): "
+            << median_ms(runs, to_first,
+                         [&] {
+                           lorvan::search_records(table, ui, lorvan::search_kind::marker,
+                                                  "nonesuch", true);
+                         })
             << " ms; peak " << peak_mb() << " MB\n";
   auto middle = [&] { table.go_to(static_cast<std::int32_t>(records / 2)); };
   std::cout << "next text from the middle: "
@@ -209,9 +220,12 @@ int main(int argc, char** argv) {
   std::cout << "previous text from the middle: "
             << median_ms(runs, middle, [&] { lorvan::previous_text(table); }) << " ms\n";
   std::cout << "FillRelationList: "
-            << median_ms(5, [] {}, [&] { lorvan::FillRelationList(state); }) << " ms ("
-            << state.relation_list.size() << " relations)\n";
-  std::cout << "FillTextList: " << median_ms(5, [] {}, [&] { lorvan::FillTextList(state); })
+            << median_ms(
+                   5, [] {}, [&] { lorvan::FillRelationList(state); })
+            << " ms (" << state.relation_list.size() << " relations)\n";
+  std::cout << "FillTextList: "
+            << median_ms(
+                   5, [] {}, [&] { lorvan::FillTextList(state); })
             << " ms (" << state.text_list.size() << " texts); peak " << peak_mb() << " MB\n";
   std::cout << "database file: " << fs::file_size(folder / "Lorvan.db") / (1 << 20) << " MB\n";
   state.table.reset();
@@ -219,6 +233,11 @@ int main(int argc, char** argv) {
   time_sqlite3_import(folder, rows, records, true);
   time_sqlite3_import(folder, rows, records, false);
   std::cout << "peak memory of this program: " << peak_mb() << " MB\n";
-  fs::remove_all(folder);
+  // A folder given by name keeps the generated files for a second look.
+  if (argc > 2) {
+    fs::remove(folder / "Lorvan.db");
+  } else {
+    fs::remove_all(folder);
+  }
   return 0;
 }

@@ -61,9 +61,8 @@ int cmd_import(const fs::path& database, const arguments& args) {
   std::vector<fs::path> files(args.begin(), args.end());
   stream_ui ui;
   lorvan_state state = open_state(database);
-  auto summary = run_import(state, ui, files, [](const std::string& caption) {
-    std::cout << caption << std::endl;
-  });
+  auto summary = run_import(state, ui, files,
+                            [](const std::string& caption) { std::cout << caption << std::endl; });
   std::cout << summary.records << " records imported from " << summary.imported
             << (summary.imported == 1 ? " file" : " files") << '\n';
   return summary.all_imported() ? 0 : 1;
@@ -198,11 +197,9 @@ const subcommand subcommands[] = {
      "Step to the first record of the previous text; prints the Id where the cursor ends.",
      cmd_prev_text},
     {"lists", "lists",
-     "Print \"relations:\" and the relation list, then \"texts:\" and the text list.",
-     cmd_lists},
+     "Print \"relations:\" and the relation list, then \"texts:\" and the text list.", cmd_lists},
     {"stats", "stats OUT", "Write the statistics report of the table to OUT.", cmd_stats},
-    {"export", "export OUT", "Export the whole table as a #-delimited text file OUT.",
-     cmd_export},
+    {"export", "export OUT", "Export the whole table as a #-delimited text file OUT.", cmd_export},
     {"writeback", "writeback", "Rewrite every text's relation record file from the table.",
      cmd_writeback},
     {"empty", "empty --yes [--save]",

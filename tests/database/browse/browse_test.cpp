@@ -44,9 +44,12 @@ class BrowseTest : public ::testing::Test {
     table->insert(make_record(id, rel, from, m1, m2));
   }
   void start(int where) {
-    if (where == at_first) table->first();
-    else if (where == at_last) table->last();
-    else ASSERT_TRUE(table->go_to(where));
+    if (where == at_first)
+      table->first();
+    else if (where == at_last)
+      table->last();
+    else
+      ASSERT_TRUE(table->go_to(where));
   }
   position here() const { return {table->current_id(), table->bof(), table->eof()}; }
 
@@ -90,12 +93,12 @@ TEST_F(BrowseTest, SearchesLandOrReportAsTheWalkDoes) {
     ui.messages.clear();
     start(r.from);
     bool found = search_records(*table, ui, r.kind, r.text, r.forward);
-    std::string label = r.text + (r.forward ? " forward from " : " backward from ") +
-                        std::to_string(r.from);
+    std::string label =
+        r.text + (r.forward ? " forward from " : " backward from ") + std::to_string(r.from);
     EXPECT_EQ(here(), r.end) << label;
     EXPECT_EQ(found, r.message.empty() && !r.text.empty()) << label;
-    EXPECT_EQ(ui.messages, r.message.empty() ? std::vector<std::string>{}
-                                             : std::vector<std::string>{r.message})
+    EXPECT_EQ(ui.messages,
+              r.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.message})
         << label;
   }
 }
@@ -118,12 +121,12 @@ TEST_F(BrowseTest, TextSteps) {
     position end;
   };
   const row rows[] = {
-      {true, 1, {4, false, false}},     {true, 5, {6, false, false}},
-      {true, 7, {8, false, true}},      {true, at_last, {8, false, true}},
-      {true, at_first, {4, false, false}},
-      {false, 7, {4, false, false}},    {false, 6, {4, false, false}},
-      {false, 4, {1, true, false}},     {false, 2, {1, true, false}},
-      {false, at_first, {1, true, false}}, {false, at_last, {4, false, false}},
+      {true, 1, {4, false, false}},        {true, 5, {6, false, false}},
+      {true, 7, {8, false, true}},         {true, at_last, {8, false, true}},
+      {true, at_first, {4, false, false}}, {false, 7, {4, false, false}},
+      {false, 6, {4, false, false}},       {false, 4, {1, true, false}},
+      {false, 2, {1, true, false}},        {false, at_first, {1, true, false}},
+      {false, at_last, {4, false, false}},
   };
   for (const auto& r : rows) {
     start(r.from);
@@ -175,7 +178,8 @@ void walk_search(relation_table& t, search_kind kind, const std::string& text, b
         auto v = t.value("Relation");
         return std::holds_alternative<std::string>(v) && std::get<std::string>(v) == text;
       }
-      case search_kind::text: return t.text("From") == text;
+      case search_kind::text:
+        return t.text("From") == text;
       case search_kind::marker:
         return t.text("Marker1").find(text) != std::string::npos ||
                t.text("Marker2").find(text) != std::string::npos;
@@ -209,8 +213,8 @@ TEST(BrowseWalk, EveryStepMatchesTheWalkFromEveryPosition) {
   scratch_dir dir;
   relation_table t(dir.db());
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"A", "x"}, {"B", "y"}, {"A", "y"}, {"", ""}, {"A", ""}, {"C", "x"},
-      {"B", "x"}, {"A", "z"}, {"C", "y"}, {"C", "y"}};
+      {"A", "x"}, {"B", "y"}, {"A", "y"}, {"", ""},   {"A", ""},
+      {"C", "x"}, {"B", "x"}, {"A", "z"}, {"C", "y"}, {"C", "y"}};
   std::int32_t id = 0;
   for (const auto& [rel, from] : rows) {
     ++id;
@@ -219,9 +223,12 @@ TEST(BrowseWalk, EveryStepMatchesTheWalkFromEveryPosition) {
   std::vector<int> starts = {at_first, at_last};
   for (int i = 1; i <= id; ++i) starts.push_back(i);
   auto place = [&](int where) {
-    if (where == at_first) t.first();
-    else if (where == at_last) t.last();
-    else t.go_to(where);
+    if (where == at_first)
+      t.first();
+    else if (where == at_last)
+      t.last();
+    else
+      t.go_to(where);
   };
   auto here = [&] { return position{t.current_id(), t.bof(), t.eof()}; };
   recording_ui ui;
@@ -240,8 +247,8 @@ TEST(BrowseWalk, EveryStepMatchesTheWalkFromEveryPosition) {
         position expected = here();
         place(s);
         search_records(t, ui, c.kind, c.text, forward);
-        EXPECT_EQ(here(), expected) << "search " << c.text << " from " << s << " "
-                                    << (forward ? "forward" : "backward");
+        EXPECT_EQ(here(), expected)
+            << "search " << c.text << " from " << s << " " << (forward ? "forward" : "backward");
       }
     }
     place(s);

@@ -1,6 +1,6 @@
 // The `lorvan` program run as a separate process over a database in a scratch folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -41,7 +41,8 @@ result run_lorvan(const scratch_dir& dir, std::vector<std::string> args,
     std::string entry = *e;
     bool replaced = false;
     for (const auto& own : env) {
-      replaced = replaced || entry.substr(0, entry.find('=') + 1) == own.substr(0, own.find('=') + 1);
+      replaced =
+          replaced || entry.substr(0, entry.find('=') + 1) == own.substr(0, own.find('=') + 1);
     }
     if (!replaced) env_strings.push_back(entry);
   }
@@ -71,11 +72,11 @@ class CliTest : public ::testing::Test {
   }
   // Two texts: a (Ids 1-3) and b (Ids 4-5).
   void import_two_texts() {
-    auto a = dir.write("a.lorvan", record_line("A", "/w/a.lorvan") +
-                                       record_line("B", "/w/a.lorvan") +
-                                       record_line("A", "/w/a.lorvan"));
-    auto b = dir.write("b.lorvan", record_line("C", "/w/b.lorvan") +
-                                       record_line("A", "/w/b.lorvan"));
+    auto a =
+        dir.write("a.lorvan", record_line("A", "/w/a.lorvan") + record_line("B", "/w/a.lorvan") +
+                                  record_line("A", "/w/a.lorvan"));
+    auto b =
+        dir.write("b.lorvan", record_line("C", "/w/b.lorvan") + record_line("A", "/w/b.lorvan"));
     ASSERT_EQ(lorvan({"import", a.string(), b.string()}).status, 0);
   }
   scratch_dir dir;
@@ -83,8 +84,8 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, ImportReportsAndNumbersAcrossRuns) {
   auto a = dir.write("a.lorvan", record_line("A", "/w/a.lorvan") + record_line("B", "/w/a.lorvan"));
-  auto bad = dir.write("bad.lorvan", record_line("X", "/w/bad.lorvan") +
-                                         record_line("X", "/w/bad.lorvan", "one"));
+  auto bad = dir.write(
+      "bad.lorvan", record_line("X", "/w/bad.lorvan") + record_line("X", "/w/bad.lorvan", "one"));
   auto refused = dir.write("c.txt", record_line("C", "/w/c.txt"));
   auto r = lorvan({"import", a.string(), bad.string(), refused.string(), a.string()});
   EXPECT_EQ(r.status, 1);
@@ -113,8 +114,8 @@ TEST_F(CliTest, ShowAndSetKeepBytes) {
   EXPECT_EQ(r.out,
             "Id: 2\nRelation: B\nExtended: False\nEmbedded: False\nVolitional: ---\nOrder: NS\n"
             "Span1: <1> a\nL1: 1\nH1: 1\nSpan2: <2> b\nL2: 2\nH2: 2\nFrom: /w/a.lorvan\n"
-            "Segments_distance: 0\nMarker1: " + latin1 +
-            "\nPosition1: \nMarker2: \nPosition2: \nComments: two\r\nlines\n");
+            "Segments_distance: 0\nMarker1: " +
+                latin1 + "\nPosition1: \nMarker2: \nPosition2: \nComments: two\r\nlines\n");
   EXPECT_EQ(lorvan({"search", "--marker", "\xb0"}).out, "2\n");
   EXPECT_EQ(lorvan({"set", "2", "From", "x"}).status, 2);
   EXPECT_EQ(lorvan({"set", "2", "L1", "7"}).status, 2);

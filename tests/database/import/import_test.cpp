@@ -54,10 +54,10 @@ TEST_F(ImportTest, NumbersOnAcrossFilesAndImportsAndFillsTheLists) {
   EXPECT_EQ(state.table->current_id(), 1);
 
   import({a});  // no duplicate check: the same file again adds its records again
-  EXPECT_EQ(rows(), (std::vector<std::string>{
-                        "1 A /w/a.rs3.lorvan", "2 B /w/a.rs3.lorvan", "3 A /w/a.rs3.lorvan",
-                        "4 B /w/b.lorvan", "5 C /w/b.lorvan", "6 A /w/a.rs3.lorvan",
-                        "7 B /w/a.rs3.lorvan", "8 A /w/a.rs3.lorvan"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A /w/a.rs3.lorvan", "2 B /w/a.rs3.lorvan",
+                                              "3 A /w/a.rs3.lorvan", "4 B /w/b.lorvan",
+                                              "5 C /w/b.lorvan", "6 A /w/a.rs3.lorvan",
+                                              "7 B /w/a.rs3.lorvan", "8 A /w/a.rs3.lorvan"}));
 
   state.table->empty();
   import({b});
@@ -66,7 +66,8 @@ TEST_F(ImportTest, NumbersOnAcrossFilesAndImportsAndFillsTheLists) {
 
 TEST_F(ImportTest, FieldsAreStoredAsTheyStandWhateverTheLineBreaks) {
   const std::string line =
-      "Begr\xfc" "ndung#True#False#---#SN#<3> a_b  c#3#4#<5> d#5#-7#/w/x.lorvan#-1#m1#Middle#m2#"
+      "Begr\xfc"
+      "ndung#True#False#---#SN#<3> a_b  c#3#4#<5> d#5#-7#/w/x.lorvan#-1#m1#Middle#m2#"
       "End#note#";
   auto crlf = dir.write("crlf.lorvan", line + "\r\n" + line + "\r\n");
   auto mixed = dir.write("mixed.lorvan", "\n" + line + "\n\r\n\r" + line);
@@ -91,8 +92,8 @@ TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
     std::string expected;  // part of the message
   };
   const bad_case cases[] = {
-      {"letters.lorvan", record_line("A", "f") + record_line("B", "f") + "\r\n" +
-                             record_line("C", "f", "x1"),
+      {"letters.lorvan",
+       record_line("A", "f") + record_line("B", "f") + "\r\n" + record_line("C", "f", "x1"),
        "line 4: L1 'x1' is not a valid integer value"},
       {"blank.lorvan", record_line("A", "f", ""), "line 1: L1 '' is not a valid integer value"},
       {"short.lorvan", record_line("A", "f") + "Elab#False#False#---#NS#<1> a#1#1#",

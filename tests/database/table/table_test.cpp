@@ -81,9 +81,7 @@ TEST(TableOpen, SecondProgramIsRefusedWhileTheTableIsOpen) {
         relation_table other(dir.db());
         _exit(0);
       } catch (const table_error& e) {
-        _exit(std::string(e.what()).find("in use by another program") != std::string::npos
-                  ? 3
-                  : 4);
+        _exit(std::string(e.what()).find("in use by another program") != std::string::npos ? 3 : 4);
       }
     }
     int status = 0;
@@ -106,9 +104,9 @@ TEST(TableCursor, MovesAndFlagsAsTheWalksExpect) {
     bool bof, eof;
   };
   const step steps[] = {
-      {"first", 1, true, false}, {"prior", 1, true, false}, {"next", 2, false, false},
-      {"next", 3, false, false}, {"next", 3, false, true},  {"next", 3, false, true},
-      {"prior", 2, false, false}, {"last", 3, false, true}, {"prior", 2, false, false},
+      {"first", 1, true, false},  {"prior", 1, true, false}, {"next", 2, false, false},
+      {"next", 3, false, false},  {"next", 3, false, true},  {"next", 3, false, true},
+      {"prior", 2, false, false}, {"last", 3, false, true},  {"prior", 2, false, false},
       {"prior", 1, false, false}, {"prior", 1, true, false}, {"refresh", 1, true, false},
   };
   for (const auto& s : steps) {
@@ -145,12 +143,16 @@ TEST(TableCursor, EmptyTableHasBothFlagsAndBlankFields) {
 TEST(TableFields, TextIsBytesAndBlanksReadAsTheirKind) {
   scratch_dir dir;
   relation_table t(dir.db());
-  const std::string latin1 = "Begr\xfc" "ndung \xb0 \xe9";  // ISO-8859-1 bytes
-  const std::string utf8 = "Begr\xc3\xbc" "ndung";
+  const std::string latin1 =
+      "Begr\xfc"
+      "ndung \xb0 \xe9";  // ISO-8859-1 bytes
+  const std::string utf8 =
+      "Begr\xc3\xbc"
+      "ndung";
   std::string with_nul("a\0b", 3);
   record_values r = make_record(1, latin1, "/corpus/t\xe9.lorvan", utf8);
   r[18] = with_nul;
-  r[15] = std::string();  // blank short text
+  r[15] = std::string();     // blank short text
   r[13] = std::monostate{};  // blank integer
   t.insert(r);
   t.first();
@@ -229,8 +231,12 @@ TEST(TableWrite, TransactionsRollBackAndEmptyClears) {
 TEST(TableQueries, DistinctValuesInOrderOfFirstAppearance) {
   scratch_dir dir;
   relation_table t(dir.db());
-  fill(t, {{"B", "two"}, {"contrast", "two"}, {"", "one"}, {"Contrast", "one"},
-           {"B", "two"}, {"A", "three"}});
+  fill(t, {{"B", "two"},
+           {"contrast", "two"},
+           {"", "one"},
+           {"Contrast", "one"},
+           {"B", "two"},
+           {"A", "three"}});
   EXPECT_EQ(t.distinct_values("Relation"),
             (std::vector<std::string>{"B", "contrast", "Contrast", "A"}));
   EXPECT_EQ(t.distinct_values("From"), (std::vector<std::string>{"two", "one", "three"}));
@@ -252,12 +258,12 @@ TEST(TableQueries, FindLooksOnlyPastTheStartingRecord) {
     std::optional<std::int32_t> found;
   };
   const row rows[] = {
-      {m::relation_equals, "A", 1, true, 3},   {m::relation_equals, "A", 3, true, {}},
-      {m::relation_equals, "A", 3, false, 1},  {m::relation_equals, "a", 0, true, {}},
-      {m::from_equals, "g", 0, true, 3},       {m::from_equals, "f", 3, false, 2},
-      {m::marker_contains, "ut", 0, true, 2},  {m::marker_contains, "ut", 2, true, 4},
+      {m::relation_equals, "A", 1, true, 3},    {m::relation_equals, "A", 3, true, {}},
+      {m::relation_equals, "A", 3, false, 1},   {m::relation_equals, "a", 0, true, {}},
+      {m::from_equals, "g", 0, true, 3},        {m::from_equals, "f", 3, false, 2},
+      {m::marker_contains, "ut", 0, true, 2},   {m::marker_contains, "ut", 2, true, 4},
       {m::marker_contains, "\xb0", 0, true, 1}, {m::marker_contains, "ut", 2, false, {}},
-      {m::from_differs, "f", 1, true, 3},      {m::from_differs, "g", 4, false, 2},
+      {m::from_differs, "f", 1, true, 3},       {m::from_differs, "g", 4, false, 2},
       {m::from_differs, "g", 4, true, {}},
   };
   for (const auto& r : rows) {
@@ -307,8 +313,7 @@ TEST(FieldKinds, FollowTheTable) {
   EXPECT_EQ(kind_of(static_cast<std::size_t>(field_index("Segments_distance"))),
             field_kind::integer);
   EXPECT_EQ(kind_of(static_cast<std::size_t>(field_index("From"))), field_kind::memo);
-  EXPECT_EQ(kind_of(static_cast<std::size_t>(field_index("Position2"))),
-            field_kind::short_text);
+  EXPECT_EQ(kind_of(static_cast<std::size_t>(field_index("Position2"))), field_kind::short_text);
   EXPECT_EQ(field_index("from"), -1);
   EXPECT_TRUE(is_editable("Comments"));
   EXPECT_FALSE(is_editable("From"));
