@@ -37,9 +37,9 @@ bool any_tree_action(const conversion_options& options) {
 }
 
 // Runs one step; any other error it throws (an output that cannot be written, say) ends the
-// run with a message naming `output`.
+// run. The writers already name the file they failed on; other errors get `output` in front.
 template <typename Step>
-void write_step(const std::string& output, Step step) {
+void write_step(const std::string& output, Step step, const std::string& input = {}) {
   try {
     step();
   } catch (const run_failure&) {
@@ -47,7 +47,12 @@ void write_step(const std::string& output, Step step) {
   } catch (const fatal_stop&) {
     throw;
   } catch (const std::exception& error) {
-    throw run_failure(output + ": " + error.what());
+    std::string message = error.what();
+    // Per-file outputs all carry the input's name, so a message naming either file passes.
+    std::string file_name =
+        std::filesystem::path(input.empty() ? output : input).filename().string();
+    if (message.find(file_name) == std::string::npos) message = output + ": " + message;
+    throw run_failure(message);
   }
 }
 
@@ -63,19 +68,24 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
   // Without a tree the writers still run: each meets an absent root.
   normalise_tree(state, log);
   if (options.logical_structure) {
-    write_step(path + "_RSTrees.txt",
-               [&] { write_logical_structure(state, path, options.spans_in_structure); });
+    write_step(
+        path + "_RSTrees.txt",
+        [&] { write_logical_structure(state, path, options.spans_in_structure); }, path);
   }
   if (options.relation_records) {
     // Created empty here because the writer appends one record at a time.
-    write_step(path + ".lorvan", [&] {
-      create_relation_record_file(path);
-      fill_labels(state.root.get());
-      write_relation_records(path, state.root.get());
-    });
+    write_step(
+        path + ".lorvan",
+        [&] {
+          create_relation_record_file(path);
+          fill_labels(state.root.get());
+          write_relation_records(path, state.root.get());
+        },
+        path);
   }
   if (options.xml_tree) {
-    write_step(path + ".xml", [&] { write_xml_tree(path, state.root.get()); });
+    write_step(
+        path + ".xml", [&] { write_xml_tree(path, state.root.get()); }, path);
   }
   if (options.tree_statistics) tally_tree_shapes(state.shapes, state.root.get());
   free_tree(state);
