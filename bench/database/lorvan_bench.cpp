@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   double s = seconds_since(t);
   std::cout << "import: " << summary.records << " records in " << s
             << " s = " << static_cast<long>(summary.records / s)
-            << " records/s (one transaction per file, lists refilled; processor "
+            << " records/s (each file checked whole, committed in batches, lists refilled; processor "
             << cpu_seconds() - cpu_before << " s); peak " << peak_mb() << " MB\n";
 
   auto& table = *state.table;
