@@ -198,7 +198,11 @@ class table_store {
     }
   }
 
-  void clear() { run("DELETE FROM Lorvan"); }
+  void clear() {
+    run("DELETE FROM Lorvan");
+    // Hands the emptied pages back, so that an emptied table is a small file again.
+    if (depth_ == 0) run("VACUUM");
+  }
   // A transaction begun inside another is a savepoint: rolling it back undoes only its own
   // work, committing it hands its work to the enclosing one.
   void begin() {

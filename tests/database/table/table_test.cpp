@@ -219,7 +219,14 @@ TEST(TableWrite, TransactionsRollBackAndEmptyClears) {
   EXPECT_EQ(t.last_id(), 2);
   t.last();
   EXPECT_EQ(t.text("Relation"), "B");
+  for (std::int32_t id = 3; id < 1000; ++id) {
+    auto r = make_record(id, "R", "f");
+    r[6] = std::string(2000, 's');
+    t.insert(r);
+  }
+  const auto full_size = std::filesystem::file_size(dir.db());
   t.empty();
+  EXPECT_LT(std::filesystem::file_size(dir.db()), full_size / 10);  // pages handed back
   EXPECT_TRUE(t.is_empty());
   EXPECT_TRUE(t.bof() && t.eof());
   EXPECT_EQ(t.last_id(), 0);
