@@ -193,10 +193,11 @@ int main(int argc, char** argv) {
   const double cpu_before = cpu_seconds();
   auto summary = lorvan::run_import(state, ui, files, nullptr);
   double s = seconds_since(t);
-  std::cout << "import: " << summary.records << " records in " << s
-            << " s = " << static_cast<long>(summary.records / s)
-            << " records/s (each file checked whole, committed in batches, lists refilled; processor "
-            << cpu_seconds() - cpu_before << " s); peak " << peak_mb() << " MB\n";
+  std::cout
+      << "import: " << summary.records << " records in " << s
+      << " s = " << static_cast<long>(summary.records / s)
+      << " records/s (each file checked whole, committed in batches, lists refilled; processor "
+      << cpu_seconds() - cpu_before << " s); peak " << peak_mb() << " MB\n";
 
   auto& table = *state.table;
   auto to_first = [&] { table.first(); };
