@@ -45,7 +45,8 @@ record_file_writer::record_file_writer(const std::string& target)
   fs::path folder = final_path_.parent_path();
   // Hidden, and without ".lorvan" in its name, so that a file left by a crash is never
   // taken for a record file by the import.
-  std::string base = "." + final_path_.filename().string();
+  std::string base = final_path_.filename().string();
+  base.insert(base.begin(), '.');
   for (std::size_t at; (at = base.find(".lorvan")) != std::string::npos;) base[at] = '-';
   base += ".tmp";
   for (int attempt = 0; fd_ < 0; ++attempt) {
