@@ -1,6 +1,7 @@
 #include "database/import.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 
@@ -63,8 +64,13 @@ void read_lines(const std::filesystem::path& file, const std::string& name, Take
     in.read(buffer.data() + kept, static_cast<std::streamsize>(want));
     const std::size_t got = static_cast<std::size_t>(in.gcount());
     if (in.bad()) throw import_error(failure(name, "it cannot be read"));
-    const std::size_t filled = kept + got;
+    std::size_t filled = kept + got;
     end = got < want;
+    // A Ctrl-Z ends a text file, as it does for every input the programs read.
+    if (const void* z = std::memchr(buffer.data() + kept, '\x1a', got)) {
+      filled = static_cast<std::size_t>(static_cast<const char*>(z) - buffer.data());
+      end = true;
+    }
     std::size_t cut = filled;
     if (!end) {
       // After the last LF; failing that, after a CR that is known not to start a CR LF.

@@ -84,6 +84,16 @@ TEST_F(ImportTest, FieldsAreStoredAsTheyStandWhateverTheLineBreaks) {
   EXPECT_EQ(state.table->value("H2"), field_value(std::int32_t{-7}));
 }
 
+TEST_F(ImportTest, ByteTwentySixEndsTheFile) {
+  // What follows a Ctrl-Z, even a line that holds no integers, is not read.
+  auto f = dir.write("z.lorvan", record_line("A", "f") + "\x1a" + record_line("C", "f") +
+                                     "junk#no#integers\r\n");
+  auto s = import({f});
+  EXPECT_TRUE(s.all_imported());
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Done!"});
+  EXPECT_EQ(rows(), std::vector<std::string>{"1 A f"});
+}
+
 TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
   auto good = dir.write("good.lorvan", record_line("A", "g"));
   struct bad_case {
