@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <sstream>
 
@@ -53,6 +54,29 @@ TEST(FormatPercent, FifteenDigitsShortestForm) {
         // Far beyond what 32-bit part * 100 would hold.
         row{30000000, 60000000, ".", "50"}})
     EXPECT_EQ(FormatPercent(c.part, c.whole, c.point), c.expected) << c.part << "/" << c.whole;
+}
+
+TEST(FormatPercent, SameDigitsUnderADecimalCommaLocale) {
+  // The window's toolkit takes LC_NUMERIC from the user's environment.
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool comma = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                           "es_ES.UTF-8", "es_ES.utf8", "nl_NL.UTF-8", "nl_NL.utf8"}) {
+    if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+      comma = true;
+      break;
+    }
+  }
+  if (!comma) {
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  EXPECT_EQ(FormatPercent(1, 8, ","), "12,5");
+  EXPECT_EQ(FormatPercent(4, 4, ","), "100");
+  EXPECT_EQ(FormatPercent(1, 3, "."), "33.3333333333333");
+  EXPECT_EQ(FormatPercent(1, 2000000, ","), "5E-5");
+  EXPECT_EQ(FormatPercent(3, 20000000, ","), "1,5E-5");
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 // Every section of a table that holds each case worth a line: case-different relations and
