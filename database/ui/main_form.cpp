@@ -383,7 +383,8 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  bool close = true;
+  // An error ends the close like any command: the window stays and the program goes on.
+  bool close = false;
   run_command([this, &close] { close = FormClose(state_, *port_); });
   if (close) {
     event->accept();

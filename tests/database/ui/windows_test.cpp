@@ -313,6 +313,24 @@ TEST_F(windows_test, ClosingWithNoWritesNothingAndAFailingStoreKeepsTheWindowOpe
   EXPECT_EQ(form.windowTitle().left(7), "Velmora");
 }
 
+TEST_F(windows_test, AnErrorWhileClosingKeepsTheWindowOpen) {
+  // A failure inside the close handler ends the command, not the program.
+  struct failing_ui : scripted_ui {
+    bool ask_yes_no(const std::string&, const std::string&) override {
+      throw std::runtime_error("disk I/O error");
+    }
+  } failing;
+  fill({write_records("a.lorvan", three_relations())});
+  program_ = start_lorvan(db(), &failing, &chooser_);
+  TMainForm& form = *program_->main_form;
+  form.show();
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(failing.messages, std::vector<std::string>{"disk I/O error"});
+  form.hide();
+  program_.reset();
+}
+
 TEST_F(windows_test, SearchesMoveToTheMatchOrReportNotFound) {
   fill({write_records("one.lorvan", three_relations()),
         write_records("two.lorvan", {record_line{}})});
