@@ -103,8 +103,8 @@ std::string c_locale_digits(std::string text) {
 
 std::string FormatPercent(std::int64_t part, std::int64_t whole, std::string_view decimal_point) {
   if (whole == 0) return "0";
-  std::string text = c_locale_digits(
-      record_format::format_general15(static_cast<double>(part * 100) / static_cast<double>(whole)));
+  std::string text = c_locale_digits(record_format::format_general15(
+      static_cast<double>(part * 100) / static_cast<double>(whole)));
   if (decimal_point == ".") return text;
   std::string out;
   for (char c : text) {

@@ -86,8 +86,8 @@ TEST_F(ImportTest, FieldsAreStoredAsTheyStandWhateverTheLineBreaks) {
 
 TEST_F(ImportTest, ByteTwentySixEndsTheFile) {
   // What follows a Ctrl-Z, even a line that holds no integers, is not read.
-  auto f = dir.write("z.lorvan", record_line("A", "f") + "\x1a" + record_line("C", "f") +
-                                     "junk#no#integers\r\n");
+  auto f = dir.write(
+      "z.lorvan", record_line("A", "f") + "\x1a" + record_line("C", "f") + "junk#no#integers\r\n");
   auto s = import({f});
   EXPECT_TRUE(s.all_imported());
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Done!"});

@@ -60,8 +60,8 @@ TEST(FormatPercent, SameDigitsUnderADecimalCommaLocale) {
   // The window's toolkit takes LC_NUMERIC from the user's environment.
   const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
   bool comma = false;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                           "es_ES.UTF-8", "es_ES.utf8", "nl_NL.UTF-8", "nl_NL.utf8"}) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "es_ES.UTF-8",
+                           "es_ES.utf8", "nl_NL.UTF-8", "nl_NL.utf8"}) {
     if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
       comma = true;
       break;
