@@ -1,7 +1,7 @@
 #include "common/number_format.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <string_view>
 
 namespace record_format {
 
@@ -17,21 +17,27 @@ std::string trim_fraction(std::string digits) {
 
 std::string format_general15(double value, char decimal_point) {
   if (value == 0.0) return "0";
+  // std::to_chars ignores the C locale, which a Qt program sets from the user's environment:
+  // the digits and the point must not depend on it.
   char buf[64];
-  std::string out;
   // Round to 15 significant digits first: the choice of form depends on the rounded value,
   // and the decimal exponent comes from the same text rather than from a logarithm.
-  std::snprintf(buf, sizeof buf, "%.14e", value);
-  const std::string s(buf);  // [-]d.dddddddddddddde[+-]XX
+  auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+  const std::string_view s(buf, end - buf);  // [-]d.dddddddddddddde[+-]XX
   const std::size_t e = s.find('e');
-  const int exponent = std::stoi(s.substr(e + 1));
+  int exponent = 0;
+  std::string_view exponent_text = s.substr(e + 1);
+  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  std::string out;
   if (exponent < -4 || exponent >= 15) {
-    out = trim_fraction(s.substr(0, e)) + "E" + std::to_string(exponent);
+    out = trim_fraction(std::string(s.substr(0, e))) + "E" + std::to_string(exponent);
   } else {
-    const double rounded = std::strtod(buf, nullptr);
+    double rounded = 0.0;
+    std::from_chars(s.data(), s.data() + s.size(), rounded);
     const int decimals = exponent >= 14 ? 0 : 14 - exponent;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-    out = trim_fraction(buf);
+    end = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals).ptr;
+    out = trim_fraction(std::string(buf, end - buf));
   }
   if (decimal_point != '.') {
     for (char& c : out)

@@ -79,32 +79,12 @@ std::vector<std::vector<std::uint32_t>> group_entries(std::size_t entry_count,
   return groups;
 }
 
-// The C library writes the number with the separator of LC_NUMERIC, which the window's
-// toolkit sets from the user's environment; the digits are brought back to the C form, with
-// the trailing zeros that a foreign separator kept from being trimmed taken off.
-std::string c_locale_digits(std::string text) {
-  const std::lconv* conventions = std::localeconv();
-  const std::string_view point =
-      conventions && conventions->decimal_point ? conventions->decimal_point : ".";
-  if (point.empty() || point == ".") return text;
-  const std::size_t at = text.find(point);
-  if (at == std::string::npos) return text;
-  text.replace(at, point.size(), ".");
-  std::size_t end = text.find('E');
-  if (end == std::string::npos) end = text.size();
-  std::size_t cut = end;
-  while (cut > at + 1 && text[cut - 1] == '0') --cut;
-  if (cut == at + 1) cut = at;
-  text.erase(cut, end - cut);
-  return text;
-}
-
 }  // namespace
 
 std::string FormatPercent(std::int64_t part, std::int64_t whole, std::string_view decimal_point) {
   if (whole == 0) return "0";
-  std::string text = c_locale_digits(record_format::format_general15(
-      static_cast<double>(part * 100) / static_cast<double>(whole)));
+  std::string text = record_format::format_general15(static_cast<double>(part * 100) /
+                                                     static_cast<double>(whole));
   if (decimal_point == ".") return text;
   std::string out;
   for (char c : text) {
