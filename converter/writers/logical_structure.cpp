@@ -1,5 +1,6 @@
 // The logical structure for the Vindel analyser: one nested term per text, and the segment
 // texts beside it when they are not inside the term.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
