@@ -78,12 +78,7 @@ TEST(normalise_corpus, every_rs3_file_becomes_a_tree_or_reports_its_real_fault) 
     SCOPED_TRACE(file.string());
     reset_for_file(state);
     state.warnings_enabled = true;
-    try {
-      read_rs3(state, log, file.string());
-    } catch (const run_failure& failure) {
-      if (std::string(failure.what()) == "not built yet") GTEST_SKIP() << "no RS3 reader yet";
-      throw;
-    }
+    read_rs3(state, log, file.string());
     const int relations = binarised_relations(state);
     literal_state = copy_input(state);
     recording_ui literal_ui;

@@ -58,10 +58,6 @@ TEST_P(Corpus, EveryFileConvertsWithAllOutputs) {
   command += " 2> stderr.out";
   const int raw = std::system(command.c_str());
   const std::string errors_shown = read_file(work / "stderr.out");
-  if (errors_shown.find("not built yet") != std::string::npos) {
-    fs::remove_all(work.parent_path());
-    GTEST_SKIP() << "converter pipeline not built yet";
-  }
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << errors_shown;
 
   const std::string log = read_file(work / "RST_log.txt");

@@ -101,16 +101,11 @@ run_result run_case(const std::string& name, int runs = 1) {
   return result;
 }
 
-bool pipeline_missing(const run_result& result) {
-  return result.stderr_text.find("not built yet") != std::string::npos;
-}
-
 class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, OutputsMatchByteForByte) {
   const fs::path folder = golden_root / GetParam();
   const run_result result = run_case(GetParam());
-  if (pipeline_missing(result)) GTEST_SKIP() << "converter pipeline not built yet";
   EXPECT_EQ(result.status, 0) << result.stderr_text;
 
   const char* accept = std::getenv("GOLDEN_ACCEPT");
@@ -145,7 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(case_names()),
 // Converting a file again rewrites its relation records rather than adding to them.
 TEST(GoldenRerun, SecondRunGivesTheSameOutputs) {
   const run_result once = run_case("rs3_all");
-  if (pipeline_missing(once)) GTEST_SKIP() << "converter pipeline not built yet";
   const run_result twice = run_case("rs3_all", 2);
   EXPECT_EQ(twice.status, 0) << twice.stderr_text;
   EXPECT_EQ(twice.outputs, once.outputs);
