@@ -10,7 +10,7 @@ namespace {
 
 struct normalise_case {
   const char* name;
-  std::vector<node_spec> nodes;
+  std::vector<node_entry> nodes;
   std::vector<std::string> multinuc;
   std::string tree;                   // describe_tree of the result
   std::vector<std::string> log;       // with warnings enabled
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(warnings, normalise_cases, ::testing::Bool(),
 
 class normalise_fixture : public ::testing::Test {
  protected:
-  void load(const std::vector<node_spec>& nodes) {
+  void load(const std::vector<node_entry>& nodes) {
     reset_for_file(state);
     declare_nodes(state, nodes);
     state.warnings_enabled = true;
@@ -210,7 +210,7 @@ TEST_F(normalise_fixture, multinuclear_group_members_are_relinked_to_the_first) 
 // Each fatal stop, provoked by leaving only two ids above the segment ids.
 TEST_F(normalise_fixture, running_out_of_new_ids_ends_the_program) {
   struct fatal_case {
-    std::vector<node_spec> nodes;
+    std::vector<node_entry> nodes;
     std::string message;
   };
   const std::vector<fatal_case> fatal_cases = {
@@ -235,7 +235,7 @@ TEST_F(normalise_fixture, running_out_of_new_ids_ends_the_program) {
 
 TEST_F(normalise_fixture, construction_errors_on_tables_the_passes_cannot_produce) {
   struct build_case {
-    std::vector<node_spec> nodes;
+    std::vector<node_entry> nodes;
     std::string message;
   };
   const std::vector<build_case> build_cases = {
@@ -259,7 +259,7 @@ TEST_F(normalise_fixture, construction_errors_on_tables_the_passes_cannot_produc
 // A right-leaning chain of 4999 relations over 5000 segments: building, ordering and freeing
 // the tree must not recurse once per level.
 TEST_F(normalise_fixture, chain_of_five_thousand_segments) {
-  std::vector<node_spec> nodes = {{5001, -1, ""}, {5000, 9999, "span"}};
+  std::vector<node_entry> nodes = {{5001, -1, ""}, {5000, 9999, "span"}};
   for (int i = 2; i <= 4999; ++i) nodes.push_back({5000 + i, 5000 + i - 1, "span"});
   for (int i = 1; i <= 4999; ++i) nodes.push_back({i, i == 4999 ? 5000 : 5001 + i, "elab"});
   load(nodes);

@@ -212,7 +212,7 @@ TEST(normalise_equivalence, generated_tables_match_the_literal_passes) {
 }
 
 TEST(normalise_equivalence, second_file_of_a_run_is_normalised_like_the_first) {
-  const std::vector<node_spec> second = {
+  const std::vector<node_entry> second = {
       {5001, -1, "", true}, {1, 5001, "list"}, {2, 5001, "list"}, {3, 5001, "list"}};
   tessmark_state fresh;
   reset_for_file(fresh);
@@ -225,7 +225,7 @@ TEST(normalise_equivalence, second_file_of_a_run_is_normalised_like_the_first) {
   // entries and a tree; all of it is stale for the second file.
   tessmark_state state;
   reset_for_file(state);
-  std::vector<node_spec> first = {{5001, -1, "", true}, {5002, 5001, "list"}};
+  std::vector<node_entry> first = {{5001, -1, "", true}, {5002, 5001, "list"}};
   for (int id = 1; id <= 9; ++id) first.push_back({id, id % 2 == 0 ? 5001 : 5002, "list"});
   declare_nodes(state, first);
   state.multinuc_relations = {"list"};

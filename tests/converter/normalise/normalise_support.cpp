@@ -2,9 +2,10 @@
 
 namespace tessmark::testing {
 
-void declare_nodes(tessmark_state& state, const std::vector<node_spec>& nodes) {
-  for (const node_spec& spec : nodes) {
-    state.nodes[spec.id] = node_vector{true, spec.parent, spec.text, spec.relation, spec.multinuc};
+void declare_nodes(tessmark_state& state, const std::vector<node_entry>& nodes) {
+  for (const node_entry& entry : nodes) {
+    state.nodes[entry.id] =
+        node_vector{true, entry.parent, entry.text, entry.relation, entry.multinuc};
     ++state.node_count;
   }
 }

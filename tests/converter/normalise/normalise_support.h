@@ -22,7 +22,7 @@ class recording_ui : public run_ui {
 };
 
 // One entry as a reader would declare it.
-struct node_spec {
+struct node_entry {
   int id;
   int parent;
   std::string relation;
@@ -31,7 +31,7 @@ struct node_spec {
 };
 
 // Declares the nodes in the current table, counting them as a reader does.
-void declare_nodes(tessmark_state& state, const std::vector<node_spec>& nodes);
+void declare_nodes(tessmark_state& state, const std::vector<node_entry>& nodes);
 
 // A fresh state holding the same input table, list and settings as `state`.
 std::unique_ptr<tessmark_state> copy_input(const tessmark_state& state);
