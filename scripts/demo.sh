@@ -35,6 +35,7 @@ echo "== Lorvan: import the relation records =="
 
 echo
 echo "Outputs are in $out:"
-echo "  sgml/, rs3/   per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml; statistics.pl, RST_log.txt"
+echo "  sgml/         per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml; statistics.pl, RST_log.txt"
+echo "  rs3/          per file: _RSTrees.txt (texts inside), .lorvan, .xml; statistics.pl, RST_log.txt"
 echo "  dis/          dis_relations.txt, RST_log.txt"
 echo "  Lorvan.db     the relation table; statistics_report.txt and export.txt its reports"
