@@ -56,6 +56,27 @@ class scratch_test : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  using reader = void (*)(tessmark::tessmark_state&, tessmark::conversion_log&, const std::string&);
+
+  // Reads `path` and checks how it ends: a fatal stop shown and logged with exactly
+  // `message`, or a run failure whose text is the path followed by `message`.
+  void expect_reader_error(reader read, const std::string& path, bool fatal,
+                           const std::string& message) {
+    if (fatal) {
+      EXPECT_THROW(read(*state_, log_, path), tessmark::fatal_stop);
+      EXPECT_EQ(ui_.messages, std::vector<std::string>{message});
+      EXPECT_EQ(log_.lines(), std::vector<std::string>{"\t" + message});
+    } else {
+      try {
+        read(*state_, log_, path);
+        FAIL() << "no failure";
+      } catch (const tessmark::run_failure& failure) {
+        EXPECT_EQ(failure.what(), path + message);
+      }
+      EXPECT_TRUE(ui_.messages.empty());
+    }
+  }
+
   std::filesystem::path dir_;
   recording_ui ui_;
   tessmark::conversion_log log_{ui_};

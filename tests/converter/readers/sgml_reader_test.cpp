@@ -110,19 +110,7 @@ class SgmlErrorTest : public scratch_test, public ::testing::WithParamInterface<
 TEST_P(SgmlErrorTest, Reports) {
   const sgml_error_case& c = GetParam();
   std::string path = write("t.sgml", c.content);
-  if (c.fatal) {
-    EXPECT_THROW(tessmark::read_sgml(*state_, log_, path), fatal_stop);
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(log_.lines(), std::vector<std::string>{"\t" + c.message});
-  } else {
-    try {
-      tessmark::read_sgml(*state_, log_, path);
-      FAIL() << "no failure";
-    } catch (const run_failure& failure) {
-      EXPECT_EQ(failure.what(), path + c.message);
-    }
-    EXPECT_TRUE(ui_.messages.empty());
-  }
+  expect_reader_error(tessmark::read_sgml, path, c.fatal, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
