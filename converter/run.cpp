@@ -33,7 +33,7 @@ class busy_state {
 
 bool any_tree_action(const conversion_options& options) {
   return options.logical_structure || options.relation_records || options.xml_tree ||
-         options.tree_statistics;
+         options.tree_statistics || options.svg_tree;
 }
 
 // Runs one step; any other error it throws (an output that cannot be written, say) ends the
@@ -87,6 +87,10 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
     write_step(
         path + ".xml", [&] { write_xml_tree(path, state.root.get()); }, path);
   }
+  if (options.svg_tree) {
+    write_step(
+        path + ".svg", [&] { write_svg_tree(path, state.root.get()); }, path);
+  }
   if (options.tree_statistics) tally_tree_shapes(state.shapes, state.root.get());
   free_tree(state);
 }
@@ -102,7 +106,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
   run_ui& ui = log.ui();
   log.clear();
   if (!options.logical_structure && !options.relation_records && !options.dis_harvest &&
-      !options.xml_tree && !options.tree_statistics) {
+      !options.xml_tree && !options.tree_statistics && !options.svg_tree) {
     ui.show_message("You must select at least one action to perform!");
     return run_outcome::no_action;
   }

@@ -24,6 +24,7 @@ struct conversion_options {
   bool dis_harvest = false;
   bool xml_tree = false;
   bool tree_statistics = false;
+  bool svg_tree = false;
   bool warnings = false;
   // Where "RST_log.txt", "statistics.pl" and "dis_relations.txt" land; empty means the
   // process's current directory.

@@ -303,6 +303,15 @@ class table_store {
     return out;
   }
 
+  std::vector<record_values> records_of_text(const std::string& from) {
+    sqlite3_stmt* s = prepared("SELECT * FROM Lorvan WHERE \"From\" = ?1 ORDER BY Id");
+    statement_guard guard(s);
+    bind_bytes(s, 1, from);
+    std::vector<record_values> out;
+    while (row(s)) out.push_back(columns(s));
+    return out;
+  }
+
   void scan(const std::function<bool(const record_values&)>& visit) {
     // A statement of its own: `visit` may read the table through the cursor meanwhile.
     sqlite3_stmt* s = nullptr;
@@ -679,6 +688,11 @@ std::optional<std::int32_t> relation_table::find(match kind, const std::string& 
 std::vector<std::string> relation_table::distinct_values(std::string_view field) {
   post();
   return store_->distinct(index_of(field));
+}
+
+std::vector<record_values> relation_table::records_of_text(const std::string& from) {
+  post();
+  return store_->records_of_text(from);
 }
 
 void relation_table::scan(const std::function<bool(const record_values&)>& visit) {

@@ -102,6 +102,9 @@ class relation_table {
   // Distinct non-blank values of a field in order of first appearance (by Id).
   std::vector<std::string> distinct_values(std::string_view field);
 
+  // The records whose From equals `from`, in Id order, posting a pending edit first.
+  std::vector<record_values> records_of_text(const std::string& from);
+
   // Reads every record in Id order, posting a pending edit first; stops when `visit`
   // returns false. Reports use it instead of stepping the cursor record by record.
   void scan(const std::function<bool(const record_values&)>& visit);

@@ -36,8 +36,10 @@ Actions (at least one):
   --relation-records       write the relation record file FILE.lorvan
   --xml                    write the XML tree FILE.xml
   --tree-statistics        tally tree shapes over all FILEs into statistics.pl
+  --svg                    draw the tree as converted into FILE.svg (a text without a
+                           tree gets a picture that says so)
   --dis-harvest            collect the relation names of .dis FILEs into dis_relations.txt
-                           (harvested only without the four actions above; with any of
+                           (harvested only without the five actions above; with any of
                            them the FILEs are converted and dis_relations.txt is empty)
 Other:
   --warnings               log the normaliser's warnings
@@ -168,6 +170,8 @@ int main(int argc, char** argv) {
       options.xml_tree = true;
     } else if (arg == "--tree-statistics") {
       options.tree_statistics = true;
+    } else if (arg == "--svg") {
+      options.svg_tree = true;
     } else if (arg == "--dis-harvest") {
       options.dis_harvest = true;
     } else if (arg == "--warnings") {

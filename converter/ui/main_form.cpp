@@ -121,6 +121,8 @@ void TMainForm::create_controls() {
                     "CheckBox5", 256, 50, 209, 17);
   CheckBox4 = place(new QCheckBox(QStringLiteral("Retrieve relations from DIS files")), GroupBox2,
                     "CheckBox4", 256, 66, 177, 17);
+  CheckBox7 = place(new QCheckBox(QStringLiteral("Draw the tree (SVG)")), GroupBox2, "CheckBox7", 8,
+                    66, 209, 17);
 
   Button2 = place(new QPushButton(QStringLiteral("Go!")), this, "Button2", 215, 464, 75, 25);
   CheckBox3 =
@@ -175,6 +177,7 @@ void TMainForm::connect_rules() {
   connect(CheckBox2, &QCheckBox::toggled, this, &TMainForm::CheckBox2Click);
   connect(CheckBox4, &QCheckBox::toggled, this, &TMainForm::CheckBox4Click);
   connect(CheckBox5, &QCheckBox::toggled, this, &TMainForm::CheckBox5Click);
+  connect(CheckBox7, &QCheckBox::toggled, this, &TMainForm::CheckBox7Click);
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
 
@@ -190,8 +193,8 @@ void TMainForm::set_tab_order() {
   const QWidget* order[] = {
       Button2,   DriveComboBox1, DirectoryListBox1, FileListBox1, FilterComboBox1,
       CheckBox1, CheckBox2,      RadioButton1,      RadioButton2, CheckBox4,
-      CheckBox5, CheckBox6,      CheckBox3,         Memo1,        Edit1,
-      Button1,   RadioButton3,   RadioButton4};
+      CheckBox5, CheckBox6,      CheckBox7,         CheckBox3,    Memo1,
+      Edit1,     Button1,        RadioButton3,      RadioButton4};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
   }
@@ -322,6 +325,10 @@ void TMainForm::CheckBox5Click() {
   if (CheckBox5->isChecked()) CheckBox4->setChecked(false);
 }
 
+void TMainForm::CheckBox7Click() {
+  if (CheckBox7->isChecked()) CheckBox4->setChecked(false);
+}
+
 void TMainForm::CheckBox4Click() {
   // Harvesting names needs no tree, and reads .dis files whatever the source tool.
   const bool ticked = CheckBox4->isChecked();
@@ -329,6 +336,7 @@ void TMainForm::CheckBox4Click() {
     CheckBox1->setChecked(false);
     CheckBox2->setChecked(false);
     CheckBox5->setChecked(false);
+    CheckBox7->setChecked(false);
   }
   RadioButton3->setEnabled(!ticked);
   RadioButton4->setEnabled(!ticked);
@@ -356,6 +364,7 @@ conversion_options TMainForm::options() const {
   result.dis_harvest = CheckBox4->isChecked();
   result.xml_tree = CheckBox5->isChecked();
   result.tree_statistics = CheckBox6->isChecked();
+  result.svg_tree = CheckBox7->isChecked();
   result.warnings = CheckBox3->isChecked();
   return result;
 }

@@ -51,6 +51,7 @@ class TMainForm : public QWidget, public run_ui {
   QCheckBox* CheckBox6;
   QCheckBox* CheckBox5;
   QCheckBox* CheckBox4;
+  QCheckBox* CheckBox7;  // "Draw the tree (SVG)"
   QPushButton* Button2;
   QCheckBox* CheckBox3;
   QPlainTextEdit* Memo1;
@@ -73,6 +74,7 @@ class TMainForm : public QWidget, public run_ui {
   void CheckBox2Click();
   void CheckBox4Click();
   void CheckBox5Click();
+  void CheckBox7Click();
 
   // run_ui
   void show_message(const std::string& text) override;

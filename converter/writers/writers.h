@@ -2,7 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "common/tree_picture.h"
 
 #include "converter/model.h"
 
@@ -22,6 +25,10 @@ void write_relation_records(const std::string& input_path, const node_tree* node
 // XML tree: path + ".xml".
 std::string xml_element(int depth, const node_tree* node);
 void write_xml_tree(const std::string& path, const node_tree* root);
+
+// Picture of the tree: path + ".svg". picture_of gives none for a missing or broken tree.
+std::optional<tree_picture::picture_tree> picture_of(const node_tree* root);
+void write_svg_tree(const std::string& path, const node_tree* root);
 
 // Tree-shape statistics over a run: "statistics.pl" in `directory`.
 void tally_tree_shapes(shape_tally& tally, const node_tree* node);

@@ -26,6 +26,7 @@
 #include "database/ui/import_form.h"
 #include "database/ui/message_boxes.h"
 #include "database/ui/text_encoding.h"
+#include "database/ui/tree_view.h"
 #include "database/writeback.h"
 
 namespace lorvan::ui {
@@ -42,12 +43,14 @@ struct edit_spec {
 };
 constexpr edit_spec record_edits[] = {
     {"DBEdit1", "Id", 560, 36, 73, 21, true, "Unique number for the record"},
-    {"DBEdit2", "Relation", 16, 80, 73, 21, false, "Name of the relation between Span1 and Span2"},
-    {"DBEdit3", "Volitional", 104, 80, 73, 21, false, "Whether the relation is volitional or not"},
-    {"DBEdit4", "Order", 192, 80, 73, 21, false, "Order between spans in the text"},
-    {"DBEdit5", "Extended", 280, 80, 73, 21, false,
+    // Relation names run long ("organization-preparation"): the edit takes the room the four
+    // short True/False/order edits beside it do not need.
+    {"DBEdit2", "Relation", 16, 80, 193, 21, false, "Name of the relation between Span1 and Span2"},
+    {"DBEdit3", "Volitional", 216, 80, 57, 21, false, "Whether the relation is volitional or not"},
+    {"DBEdit4", "Order", 280, 80, 57, 21, false, "Order between spans in the text"},
+    {"DBEdit5", "Extended", 344, 80, 57, 21, false,
      "Wheter any of the propositions is formed by more than 1 segment"},
-    {"DBEdit6", "Embedded", 368, 80, 73, 21, false, "Whether the relation is embedded"},
+    {"DBEdit6", "Embedded", 408, 80, 57, 21, false, "Whether the relation is embedded"},
     {"DBEdit14", "Segments_distance", 560, 80, 73, 21, true,
      "Number of segments between Span1 and Span2"},
     {"DBEdit7", "L1", 232, 112, 33, 21, true, "Span1 inferior segment number"},
@@ -62,8 +65,8 @@ struct label_spec {
 };
 constexpr label_spec record_labels[] = {
     {"Text", 16, 20},        {"Record ID", 560, 20},     {"Relation", 16, 64},
-    {"Volitional", 104, 64}, {"Order", 192, 64},         {"Extended", 280, 64},
-    {"Embedded", 368, 64},   {"Distance", 560, 64},      {"Span1", 16, 120},
+    {"Volitional", 216, 64}, {"Order", 280, 64},         {"Extended", 344, 64},
+    {"Embedded", 408, 64},   {"Distance", 560, 64},      {"Span1", 16, 120},
     {"L1", 216, 120},        {"H1", 272, 120},           {"Span2", 328, 120},
     {"L2", 528, 120},        {"H2", 584, 120},           {"Span1 Marker", 16, 320},
     {"Position", 240, 320},  {"Span2 Marker", 328, 320}, {"Position", 552, 320},
@@ -146,8 +149,12 @@ TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, save_file_chooser
   build_search_group(central);
   build_menu();
 
-  binding_.on_loaded([this] { navigator_->follow(state_.table->bof(), state_.table->eof()); });
+  binding_.on_loaded([this] {
+    navigator_->follow(state_.table->bof(), state_.table->eof());
+    if (tree_view_) tree_view_->follow();
+  });
 
+  tree_view_ = new tree_view(state_, this);
   about_form_ = new TAboutForm(this);
   import_form_ = new TImportForm(state_, *port_, this);
 
@@ -182,6 +189,13 @@ void TMainForm::build_record_group(QWidget* central) {
     place(edit, e.left, e.top, e.width, e.height);
     binding_.bind(edit, e.field, e.read_only);
     tab_order.push_back(edit);
+  }
+  // The full relation name as the tooltip, since a long one scrolls out of the edit.
+  if (auto* relation = group->findChild<QLineEdit*>(QStringLiteral("DBEdit2"))) {
+    const QString hint = relation->toolTip();
+    connect(relation, &QLineEdit::textChanged, relation, [relation, hint](const QString& text) {
+      relation->setToolTip(text.isEmpty() ? hint : text);
+    });
   }
   paint_base(group->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QPalette::Button);
   paint_base(group->findChild<QLineEdit*>(QStringLiteral("DBEdit14")), QPalette::Midlight);
@@ -334,6 +348,7 @@ void TMainForm::build_menu() {
       [this] { Computestatisticsforthedatabase1Click(); });
   add(database, "Savedatabasecontentas1", "Save data in a txt file",
       [this] { Savedatabasecontentas1Click(); });
+  add(bar, "Tree1", "Tree", [this] { Tree1Click(); });
   add(bar, "About1", "About", [this] { About1Click(); });
   add(bar, "Close2", "Close", [this] { Close2Click(); });
 }
@@ -447,6 +462,13 @@ void TMainForm::About1Click() {
 }
 
 void TMainForm::Close2Click() { close(); }
+
+void TMainForm::Tree1Click() {
+  binding_.post();
+  tree_view_->show();
+  tree_view_->raise();
+  tree_view_->follow();
+}
 
 void TMainForm::Button1Click() {
   run_command([this] {

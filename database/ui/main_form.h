@@ -24,6 +24,7 @@ class TAboutForm;
 class TImportForm;
 class db_navigator;
 class save_file_chooser;
+class tree_view;
 
 class TMainForm : public QMainWindow {
  public:
@@ -42,6 +43,8 @@ class TMainForm : public QMainWindow {
 
   TAboutForm& about_form() { return *about_form_; }
   TImportForm& import_form() { return *import_form_; }
+  // The "Tree" window, which follows the current record while it is shown.
+  tree_view& tree() { return *tree_view_; }
   record_binding& binding() { return binding_; }
 
   // Menu handlers.
@@ -49,6 +52,7 @@ class TMainForm : public QMainWindow {
   void Emptydatabase1Click();
   void Computestatisticsforthedatabase1Click();
   void Savedatabasecontentas1Click();
+  void Tree1Click();
   void About1Click();
   void Close2Click();
   // Search and text-step buttons.
@@ -102,6 +106,7 @@ class TMainForm : public QMainWindow {
   QComboBox* text_box_ = nullptr;      // ComboBox4
   QLineEdit* marker_box_ = nullptr;    // Edit3
   QRadioButton* forward_ = nullptr;    // RadioButton1
+  tree_view* tree_view_ = nullptr;
   TAboutForm* about_form_ = nullptr;
   TImportForm* import_form_ = nullptr;
 };
