@@ -328,16 +328,13 @@ picture draw_tree(const picture_tree& tree) {
       out += "<text x=\"" + num(p.anchor) + "\" y=\"" + num(p.top + 13) +
              "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"" + ink + "\">" +
              std::to_string(n.segment_id) + "</text>\n";
-      if (!lines[k].empty()) {
-        out += "<text x=\"" + num(p.left + 4) + "\" y=\"" + num(p.top + text_top) + "\" fill=\"" +
-               ink + "\">";
-        double y = p.top + text_top;
-        for (const std::u32string& line : lines[k]) {
-          out += "<tspan x=\"" + num(p.left + 4) + "\" y=\"" + num(y) + "\">" + xml_text(line) +
-                 "</tspan>";
-          y += line_height;
-        }
-        out += "</text>\n";
+      // One text element a line: Qt's renderer ignores the place of a tspan inside a text.
+      double y = p.top + text_top;
+      for (const std::u32string& line : lines[k]) {
+        const std::string at = "x=\"" + num(p.left + 4) + "\" y=\"" + num(y) + "\"";
+        out += "<text " + at + " fill=\"" + ink + "\"><tspan " + at + ">" + xml_text(line) +
+               "</tspan></text>\n";
+        y += line_height;
       }
       out += "</g>\n";
       continue;
@@ -400,14 +397,15 @@ picture draw_message(std::string_view message) {
       2 * margin + static_cast<double>(std::max<std::size_t>(lines.size(), 1)) * (line_height + 3);
   std::string& out = result.svg;
   out = svg_header(result.layout.width, result.layout.height);
-  out += "<text id=\"message\" x=\"" + num(margin) + "\" y=\"" + num(margin + 12) + "\" fill=\"" +
-         ink + "\">";
+  out += "<g id=\"message\">\n";
   double y = margin + 12;
   for (const std::u32string& line : lines) {
-    out += "<tspan x=\"" + num(margin) + "\" y=\"" + num(y) + "\">" + xml_text(line) + "</tspan>";
+    const std::string at = "x=\"" + num(margin) + "\" y=\"" + num(y) + "\"";
+    out += "<text " + at + " fill=\"" + ink + "\"><tspan " + at + ">" + xml_text(line) +
+           "</tspan></text>\n";
     y += line_height + 3;
   }
-  out += "</text>\n</svg>\n";
+  out += "</g>\n</svg>\n";
   return result;
 }
 
