@@ -41,7 +41,7 @@ bool ends_with(const std::string& s, const std::string& suffix) {
 }
 
 bool is_output(const std::string& name) {
-  for (const char* suffix : {".lorvan", "_RSTrees.txt", "_segmentos.txt", ".xml"})
+  for (const char* suffix : {".lorvan", "_RSTrees.txt", "_segmentos.txt", ".xml", ".svg"})
     if (ends_with(name, suffix)) return true;
   return name == "statistics.pl" || name == "RST_log.txt" || name == "dis_relations.txt";
 }

@@ -1,0 +1,72 @@
+// --svg over a whole corpus folder: one picture per file, each well-formed XML (checked with
+// xmllint), with one relation drawn for each relation record of the same run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(SvgCorpus, EveryGumFileGetsAWellFormedPictureOfItsTree) {
+  const fs::path source = fs::path(CORPUS_DIR) / "gum-rs3";
+  if (!fs::is_directory(source)) GTEST_SKIP() << source << " is absent";
+  if (std::system("command -v xmllint > /dev/null") != 0) GTEST_SKIP() << "xmllint is absent";
+  const fs::path work =
+      fs::temp_directory_path() / ("tessmark_svg_" + std::to_string(::getpid())) / "gum-rs3";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(source)) {
+    if (entry.path().extension() != ".rs3") continue;
+    names.push_back(entry.path().filename());
+    fs::copy(entry.path(), work / entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+
+  std::string command = "cd '" + work.string() +
+                        "' && '" TESSMARK_BIN "' --quiet --source rs3 --svg --relation-records";
+  for (const std::string& name : names) command += " '" + name + "'";
+  command += " 2> stderr.out";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << read_file(work / "stderr.out");
+
+  std::string files;
+  for (const std::string& name : names) {
+    const fs::path svg = work / (name + ".svg");
+    ASSERT_TRUE(fs::exists(svg)) << name;
+    files += " '" + svg.string() + "'";
+    const std::string picture = read_file(svg);
+    const std::size_t records = count_of(read_file(work / (name + ".lorvan")), "\r\n");
+    EXPECT_EQ(count_of(picture, "<g id=\"r"), records) << name;
+  }
+  const std::string check =
+      "xmllint --noout" + files + " 2> '" + (work / "xmllint.out").string() + "'";
+  const int lint = std::system(check.c_str());
+  EXPECT_TRUE(WIFEXITED(lint) && WEXITSTATUS(lint) == 0) << read_file(work / "xmllint.out");
+  fs::remove_all(work.parent_path());
+}
+
+}  // namespace
