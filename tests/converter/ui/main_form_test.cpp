@@ -125,6 +125,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
       {"CheckBox6", "Extract tree structure statistics"},
       {"CheckBox5", "Produce XML file (Tavrin format)"},
       {"CheckBox4", "Retrieve relations from DIS files"},
+      {"CheckBox7", "Draw the tree (SVG)"},
       {"Button2", "Go!"},
       {"CheckBox3", "Activate warnings"},
   };
@@ -148,8 +149,8 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   }
 
   EXPECT_TRUE(form.CheckBox2->isChecked());
-  for (QCheckBox* box :
-       {form.CheckBox1, form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox6}) {
+  for (QCheckBox* box : {form.CheckBox1, form.CheckBox3, form.CheckBox4, form.CheckBox5,
+                         form.CheckBox6, form.CheckBox7}) {
     EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
   }
   EXPECT_TRUE(form.RadioButton2->isChecked());
@@ -177,8 +178,8 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   const QStringList expected_order = {
       "Button2",   "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
       "CheckBox1", "CheckBox2",      "RadioButton1",      "RadioButton2", "CheckBox4",
-      "CheckBox5", "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
-      "Button1",   "RadioButton3",   "RadioButton4"};
+      "CheckBox5", "CheckBox6",      "CheckBox7",         "CheckBox3",    "Memo1",
+      "Edit1",     "Button1",        "RadioButton3",      "RadioButton4"};
   QStringList order;
   QWidget* step = form.Button2;
   do {
@@ -200,7 +201,8 @@ std::string ticked_of(TMainForm& form) {
   std::string result;
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            form.CheckBox1, form.CheckBox2, form.CheckBox4, form.CheckBox5, form.CheckBox6,
-           form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4}) {
+           form.CheckBox7, form.RadioButton1, form.RadioButton2, form.RadioButton3,
+           form.RadioButton4}) {
     if (b->isChecked()) result += (result.empty() ? "" : " ") + b->objectName().toStdString();
   }
   return result;
@@ -236,7 +238,7 @@ TEST_F(MainFormTest, RulesBetweenControls) {
        "CheckBox2 RadioButton1 RadioButton3",
        "RadioButton1 RadioButton2"},
       {"DIS harvest unticks the tree outputs but not statistics",
-       {"CheckBox5", "CheckBox6", "CheckBox4"},
+       {"CheckBox5", "CheckBox6", "CheckBox7", "CheckBox4"},
        "CheckBox4 CheckBox6 RadioButton2 RadioButton3",
        "RadioButton1 RadioButton2 RadioButton3 RadioButton4 Edit1 Button1"},
       {"DIS harvest with the logical structure ticked disables the span choice",
@@ -254,6 +256,10 @@ TEST_F(MainFormTest, RulesBetweenControls) {
       {"XML unticks DIS harvest",
        {"CheckBox4", "CheckBox5"},
        "CheckBox5 RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2"},
+      {"the tree picture unticks DIS harvest",
+       {"CheckBox4", "CheckBox7"},
+       "CheckBox7 RadioButton2 RadioButton3",
        "RadioButton1 RadioButton2"},
       {"the logical structure after DIS harvest enables the list file whatever the tool",
        {"RadioButton4", "CheckBox4", "CheckBox1"},
@@ -339,6 +345,7 @@ TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
   form.RadioButton1->setChecked(true);
   form.CheckBox5->setChecked(true);
   form.CheckBox6->setChecked(true);
+  form.CheckBox7->setChecked(true);
   form.CheckBox3->setChecked(true);
   form.Edit1->setText("/lists/multi.txt");
 
@@ -348,14 +355,15 @@ TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
   EXPECT_EQ(o.source, source_tool::rsttool);
   EXPECT_EQ(o.multinuc_list_path, "/lists/multi.txt");
   EXPECT_TRUE(o.logical_structure && o.spans_in_structure && o.relation_records && o.xml_tree &&
-              o.tree_statistics && o.warnings);
+              o.tree_statistics && o.svg_tree && o.warnings);
   EXPECT_FALSE(o.dis_harvest);
 
   // Disabled controls are read as they stand.
   form.CheckBox4->setChecked(true);
   const conversion_options harvest = form.options();
   EXPECT_TRUE(harvest.dis_harvest && harvest.spans_in_structure && harvest.tree_statistics);
-  EXPECT_FALSE(harvest.logical_structure || harvest.relation_records || harvest.xml_tree);
+  EXPECT_FALSE(harvest.logical_structure || harvest.relation_records || harvest.xml_tree ||
+               harvest.svg_tree);
   EXPECT_EQ(harvest.source, source_tool::rsttool);
 }
 
