@@ -312,6 +312,9 @@ picture draw_tree(const picture_tree& tree) {
              p.right - p.left + 12, 0};
     area.height = height - margin / 2 - area.y;
     layout.highlighted = area;
+    if (nodes[tree.highlighted].is_segment) {
+      layout.focus = box{p.left, p.top, column_width, text_top};
+    }
     out += "<rect id=\"highlight\" x=\"" + num(area.x) + "\" y=\"" + num(area.y) + "\" width=\"" +
            num(area.width) + "\" height=\"" + num(area.height) +
            "\" rx=\"6\" fill=\"#fff1b8\" stroke=\"#e0a000\" stroke-width=\"2\"/>\n";
@@ -381,8 +384,9 @@ picture draw_tree(const picture_tree& tree) {
     }
     out += "<text x=\"" + num(label_x) + "\" y=\"" + num(label_y) +
            "\" text-anchor=\"middle\" fill=\"" + label_ink + "\">" + name + "</text>\n";
-    layout.labels.push_back({to_xml_utf8(n.name), box{label_x - name_width / 2, label_y - font_size,
-                                                      name_width, font_size + 3}});
+    const box label{label_x - name_width / 2, label_y - font_size, name_width, font_size + 3};
+    layout.labels.push_back({to_xml_utf8(n.name), label});
+    if (k == tree.highlighted) layout.focus = label;
     out += "</g>\n";
   }
   out += "</svg>\n";

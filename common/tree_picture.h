@@ -37,7 +37,8 @@ struct box {
 // Where things landed, for viewers that scroll to a node and for tests.
 struct picture_layout {
   double width = 0, height = 0;
-  std::optional<box> highlighted;                   // the highlighted node's area
+  std::optional<box> highlighted;  // the highlighted node's area
+  std::optional<box> focus;        // where to look first: the relation's label, or the segment
   std::vector<std::pair<std::string, box>> labels;  // relation names as drawn, in node order
   std::vector<std::string> node_ids;                // the `id` of each node, by index
 };

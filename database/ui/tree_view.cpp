@@ -91,16 +91,14 @@ void tree_view::follow() {
 }
 
 void tree_view::scroll_to_highlight() {
-  if (!picture_.layout.highlighted) return;
-  const tree_picture::box& area = *picture_.layout.highlighted;
+  // A relation can span the whole text; its label is what the eye looks for.
+  if (!picture_.layout.focus) return;
+  const tree_picture::box& focus = *picture_.layout.focus;
   const QSize view = scroll_->viewport()->size();
-  // A relation wider than the view shows its left end; a narrower one is centred.
-  const double x =
-      area.width < view.width() ? area.x + area.width / 2 - view.width() / 2.0 : area.x - 10;
-  const double y =
-      area.height < view.height() ? area.y + area.height / 2 - view.height() / 2.0 : area.y - 10;
-  scroll_->horizontalScrollBar()->setValue(static_cast<int>(x));
-  scroll_->verticalScrollBar()->setValue(static_cast<int>(y));
+  scroll_->horizontalScrollBar()->setValue(
+      static_cast<int>(focus.x + focus.width / 2 - view.width() / 2.0));
+  scroll_->verticalScrollBar()->setValue(
+      static_cast<int>(focus.y + focus.height / 2 - view.height() / 2.0));
 }
 
 }  // namespace lorvan::ui

@@ -113,6 +113,10 @@ TEST(TreePicture, HighlightedNodeGetsAnAreaInsideThePicture) {
   EXPECT_GT(b.y, 0);
   EXPECT_LT(b.x + b.width, p.layout.width);
   EXPECT_LT(b.y + b.height, p.layout.height);
+  // The eye goes first to the relation's label.
+  ASSERT_TRUE(p.layout.focus);
+  EXPECT_EQ(p.layout.focus->x, p.layout.labels[1].second.x);
+  EXPECT_EQ(p.layout.focus->y, p.layout.labels[1].second.y);
   // Drawn under everything else, so the nodes stay readable.
   EXPECT_LT(p.svg.find("id=\"highlight\""), p.svg.find("<g id="));
 }

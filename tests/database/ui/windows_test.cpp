@@ -102,7 +102,7 @@ TEST_F(windows_test, ControlsCarryTheirNamesHintsReadOnlyStateAndTabOrder) {
   const expected record[] = {
       {"DBMemo4", true, ""},
       {"DBEdit1", true, "Unique number for the record"},
-      {"DBEdit2", false, "Name of the relation between Span1 and Span2"},
+      {"DBEdit2", false, "Elaboration"},  // the full relation name, once there is one
       {"DBEdit3", false, "Whether the relation is volitional or not"},
       {"DBEdit4", false, "Order between spans in the text"},
       {"DBEdit5", false, "Wheter any of the propositions is formed by more than 1 segment"},
