@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Converts every RS3 file of the corpora, one large generated RS3 document and one generated
-# SGML document of 5000 segments, with all four tree outputs, and sets the time against a
+# SGML document of 5000 segments, with all four tree outputs, and GUM also with the tree
+# picture (--svg), with the four outputs and alone; sets the time against a
 # plain copy of the same bytes (reading the inputs and writing files of the outputs' sizes).
 # Reports error lines of a log, and a 5000-segment record file short of 4999 records, on
 # stderr. Not a test: run it by hand.
@@ -201,6 +202,16 @@ for folder in "$corpus"/*/; do
   cp "$folder"*.rs3 "$work/$name/"
   measure "$name" "$work/$name" rs3 "${rs3_options[@]}"
 done
+
+# The picture of the tree (--svg) over GUM: with the four outputs, and alone.
+if compgen -G "$corpus/gum-rs3/*.rs3" >/dev/null; then
+  for variant in all+svg svg; do
+    mkdir -p "$work/gum-$variant"
+    cp "$corpus"/gum-rs3/*.rs3 "$work/gum-$variant/"
+  done
+  measure "gum-rs3+svg" "$work/gum-all+svg" rs3 "${rs3_options[@]}" --svg
+  measure "gum-rs3 svg" "$work/gum-svg" rs3 --source rs3 --svg
+fi
 
 mkdir -p "$work/generated"
 generate_rs3 "$work/generated/generated_2500.rs3" 2500

@@ -289,6 +289,7 @@ picture draw_tree(const picture_tree& tree) {
   layout.width = width;
   layout.height = height;
   layout.node_ids.resize(nodes.size());
+  layout.node_boxes.resize(nodes.size());
   std::vector<std::string> used_ids;
   for (int k : pre) {
     const placed& p = at[k];
@@ -323,6 +324,12 @@ picture draw_tree(const picture_tree& tree) {
   for (int k : pre) {
     const picture_node& n = nodes[k];
     const placed& p = at[k];
+    if (n.is_segment) {
+      layout.node_boxes[k] = box{p.left, p.top - 2, column_width, height - p.top + 2};
+    } else {
+      const double bottom = std::max(at[n.left].top, at[n.right].top) + 2;
+      layout.node_boxes[k] = box{p.left - 2, p.top - 2, p.right - p.left + 4, bottom - p.top + 2};
+    }
     out += "<g id=\"" + layout.node_ids[k] + "\">\n";
     if (n.is_segment) {
       out += "<line x1=\"" + num(p.left + 4) + "\" y1=\"" + num(p.top) + "\" x2=\"" +

@@ -41,6 +41,7 @@ struct picture_layout {
   std::optional<box> focus;        // where to look first: the relation's label, or the segment
   std::vector<std::pair<std::string, box>> labels;  // relation names as drawn, in node order
   std::vector<std::string> node_ids;                // the `id` of each node, by index
+  std::vector<box> node_boxes;  // what each node draws covers at most this area, by index
 };
 
 struct picture {

@@ -9,32 +9,57 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "database/text_tree.h"
 
 namespace lorvan::ui {
 
 // Paints the picture at 100%, one picture unit to a pixel; the scroll area shows a part.
+// Only the nodes that reach the exposed part are rendered: a long text's picture holds
+// thousands of text lines, and rendering them all on every paint would make the window lag.
 class tree_canvas : public QWidget {
  public:
   explicit tree_canvas(QWidget* parent) : QWidget(parent), renderer_(new QSvgRenderer(this)) {}
 
-  void load(const std::string& svg, double width, double height) {
-    renderer_->load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
-    setFixedSize(static_cast<int>(width + 0.5), static_cast<int>(height + 0.5));
+  void load(const tree_picture::picture& picture) {
+    renderer_->load(QByteArray(picture.svg.data(), static_cast<qsizetype>(picture.svg.size())));
+    elements_.clear();
+    auto to_rect = [](const tree_picture::box& b) { return QRectF(b.x, b.y, b.width, b.height); };
+    if (picture.layout.highlighted) {
+      elements_.push_back({QStringLiteral("highlight"), to_rect(*picture.layout.highlighted)});
+    }
+    for (std::size_t k = 0; k < picture.layout.node_ids.size(); ++k) {
+      if (picture.layout.node_ids[k].empty()) continue;  // not part of the tree
+      elements_.push_back({QString::fromStdString(picture.layout.node_ids[k]),
+                           to_rect(picture.layout.node_boxes[k])});
+    }
+    whole_ = elements_.empty();  // a message picture has no node boxes
+    setFixedSize(static_cast<int>(picture.layout.width + 0.5),
+                 static_cast<int>(picture.layout.height + 0.5));
     update();
   }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.setClipRegion(event->region());
+    painter.fillRect(event->rect(), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer_->render(&painter, QRectF(0, 0, width(), height()));
+    if (whole_) {
+      renderer_->render(&painter, QRectF(0, 0, width(), height()));
+      return;
+    }
+    const QRectF exposed = event->rect();
+    for (const auto& [id, area] : elements_) {
+      if (area.intersects(exposed)) renderer_->render(&painter, id, renderer_->boundsOnElement(id));
+    }
   }
 
  private:
   QSvgRenderer* renderer_;
+  std::vector<std::pair<QString, QRectF>> elements_;
+  bool whole_ = true;
 };
 
 tree_view::tree_view(lorvan_state& state, QWidget* parent)
@@ -86,7 +111,7 @@ void tree_view::follow() {
   message_->setText(QString::fromUtf8(tree_picture::to_xml_utf8(problem_)));
   message_->setVisible(!problem_.empty());
   scroll_->setVisible(problem_.empty());
-  canvas_->load(picture_.svg, picture_.layout.width, picture_.layout.height);
+  canvas_->load(picture_);
   scroll_to_highlight();
 }
 
