@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 
 #include "database/ui/guarded_controls.h"
 #include "database/ui/text_encoding.h"
@@ -100,18 +101,19 @@ void record_binding::load() {
 void record_binding::post() {
   if (!unstorable_.empty()) {
     std::string message =
-        "The record cannot be stored: its text is kept in ISO-8859-1, which "
-        "has no place for these characters.\n";
+        "This record is not stored yet: its text is kept in ISO-8859-1, which has no place "
+        "for these characters.\n";
     for (const binding& b : bindings_) {
       auto it = unstorable_.find(b.field);
       if (it == unstorable_.end()) continue;
-      QString line = QString::fromStdString(b.field) + QStringLiteral(":");
+      QStringList named;
       for (const char32_t c : it->second) {
-        line += QStringLiteral(" \"") + QString::fromUcs4(&c, 1) + QStringLiteral("\" (U+") +
-                QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper() +
-                QStringLiteral(")");
+        // The code names characters that look alike or hardly show, such as dashes and spaces.
+        named << QString::fromUcs4(&c, 1) + QStringLiteral(" (U+%1)")
+                                                .arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'))
+                                                .toUpper();
       }
-      message += "\n" + line.toStdString();
+      message += "\n" + b.field + ": " + named.join(QStringLiteral(", ")).toStdString();
     }
     message += "\n\nRemove them or type a replacement; your edits stay in the record until then.";
     throw unstorable_text(message);

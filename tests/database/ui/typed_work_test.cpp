@@ -129,10 +129,10 @@ TEST_F(windows_test, CharactersTheTextCannotHoldAreNamedAndTheEditStaysPending) 
   click_next(form);
   ASSERT_EQ(ui_.messages.size(), 1u);
   const std::string& message = ui_.messages[0];
-  for (const char* part :
-       {"ISO-8859-1", "Comments:", "\"\xE2\x82\xAC\" (U+20AC)", "\"\xE2\x80\x93\" (U+2013)"}) {
-    EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
-  }
+  EXPECT_NE(message.find("ISO-8859-1"), std::string::npos) << message;
+  EXPECT_NE(message.find("\nComments: \xE2\x82\xAC (U+20AC), \xE2\x80\x93 (U+2013)\n"),
+            std::string::npos)
+      << message;
   // Nothing moved, nothing was stored, and what was typed is still there.
   EXPECT_EQ(table().current_id(), 1);
   EXPECT_EQ(shown("DBEdit1"), "1");
