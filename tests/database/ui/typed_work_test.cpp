@@ -2,6 +2,7 @@
 // and nothing changes a record unless the annotator means it to.
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QGroupBox>
 #include <QListWidget>
@@ -262,7 +263,7 @@ TEST_F(windows_test, SearchBoxesKeepWhatWasTypedAndStillOfferTheirLists) {
     EXPECT_EQ(box->completer()->completionCount(), c.completions) << c.typed;
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->currentText(), c.typed);
-    box->completer()->popup()->hide();
+    if (QAbstractItemView* popup = box->completer()->popup()) popup->hide();
   }
   EXPECT_EQ(box->count(), 3);
   // Only the whole value in its own case is found.
