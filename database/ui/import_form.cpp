@@ -1,7 +1,6 @@
 #include "database/ui/import_form.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "database/import.h"  // ImportRecordFile
@@ -46,26 +46,24 @@ std::string from_bytes(const QByteArray& bytes) {
 }
 
 // The names in a folder, read as bytes (Qt's own listing drops names that are not valid
-// UTF-8), in the order a person reads them. Entries that cannot be read are left out.
+// UTF-8), in the order of the names as shown. Entries that cannot be read are left out.
 std::vector<std::string> names_in(const fs::path& folder, bool folders) {
-  std::vector<std::string> names;
+  std::vector<std::pair<QString, std::string>> found;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().native();
+    std::string name = it->path().filename().native();
     std::error_code kind_error;
     if (folders) {
       if (name.starts_with('.') || !it->is_directory(kind_error)) continue;
     } else if (!it->is_regular_file(kind_error)) {
       continue;
     }
-    names.push_back(name);
+    found.emplace_back(decode_field(name), std::move(name));
   }
-  QCollator collator;
-  collator.setNumericMode(false);
-  std::stable_sort(names.begin(), names.end(),
-                   [&collator](const std::string& a, const std::string& b) {
-                     return collator.compare(decode_field(a), decode_field(b)) < 0;
-                   });
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (auto& [shown, name] : found) names.push_back(std::move(name));
   return names;
 }
 

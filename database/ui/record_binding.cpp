@@ -118,7 +118,10 @@ void record_binding::post() {
     message += "\n\nRemove them or type a replacement; your edits stay in the record until then.";
     throw unstorable_text(message);
   }
-  if (state_.table && state_.table->editing()) state_.table->post();
+  if (state_.table && state_.table->editing()) {
+    state_.table->post();
+    encoding_.reset();  // what was stored may have changed it
+  }
 }
 
 }  // namespace lorvan::ui
