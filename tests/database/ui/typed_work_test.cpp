@@ -243,6 +243,18 @@ TEST_F(windows_test, TheWheelChangesOnlyTheBoxThatHasFocus) {
   table().first();
   EXPECT_EQ(table().text("Position1"), "");
   EXPECT_EQ(table().text("Position2"), "");
+  // The box the annotator has focused does step with the wheel, and the step is stored.
+  form.binding().load();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto* position = control<QComboBox>("DBComboBox2");
+  position->setFocus();
+  ASSERT_TRUE(position->hasFocus());
+  wheel_over(position);
+  EXPECT_EQ(position->currentText(), "Middle");
+  click_next(form);
+  table().first();
+  EXPECT_EQ(table().text("Position2"), "Middle");
 }
 
 TEST_F(windows_test, SearchBoxesKeepWhatWasTypedAndStillOfferTheirLists) {
@@ -320,6 +332,10 @@ TEST_F(windows_test, ImportDialogListsAndImportsFoldersWhoseNamesAreNotUtf8) {
   const auto items =
       tree->findItems(QString::fromLatin1("\xE4rger"), Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(items.size(), 1);
+  import.show();
+  QDir().mkpath(QString::fromLatin1(SCREENSHOT_DIR));
+  import.grab().save(QString::fromLatin1(SCREENSHOT_DIR) + "/import_form_latin1_folder.png");
+  import.hide();
   emit tree->itemActivated(items.front(), 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(import.folder_path(), dir_ / folder);
