@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "converter/model.h"
-#include "converter/run.h"
+#include "converter/conversion_log.h"
 
 namespace tessmark {
 
