@@ -373,6 +373,10 @@ TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
   EXPECT_EQ(harvest.outputs, (std::set<std::string>{"dis-harvest", "tree-statistics"}));
   EXPECT_TRUE(harvest.spans_in_structure);
   EXPECT_EQ(harvest.source, "rs3");
+
+  form.CheckBox4->setChecked(false);
+  form.RadioButton5->setChecked(true);
+  EXPECT_EQ(form.options().source, "dis");
 }
 
 TEST_F(MainFormTest, GoStopsAtItsChecks) {
