@@ -324,6 +324,8 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   form.RadioButton5->setChecked(true);
   EXPECT_EQ(form.FilterComboBox1->currentText(), "DIS");
   EXPECT_EQ(listed(), QStringList({"b.dis"}));
+  EXPECT_FALSE(form.Edit1->isEnabled());
+  screenshot(form, "tessmark_dis_source.png");
   form.RadioButton4->setChecked(true);
   EXPECT_EQ(form.FilterComboBox1->currentText(), "DIS");
 
