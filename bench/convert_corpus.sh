@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Converts every RS3 file of the corpora, one large generated RS3 document and one generated
+# Converts every RS3 file of the corpora, the .dis trees of the dis folder, one large generated RS3 document and one generated
 # SGML document of 5000 segments, with all four tree outputs, and GUM also with the tree
-# picture (--svg), with the four outputs and alone; sets the time against a
-# plain copy of the same bytes (reading the inputs and writing files of the outputs' sizes).
+# picture (--svg), with the four outputs and alone; sets the time against a plain copy of the same bytes (reading the inputs and writing files of the outputs' sizes).
 # Reports error lines of a log, and a 5000-segment record file short of 4999 records, on
 # stderr. Not a test: run it by hand.
 #
@@ -202,6 +201,14 @@ for folder in "$corpus"/*/; do
   cp "$folder"*.rs3 "$work/$name/"
   measure "$name" "$work/$name" rs3 "${rs3_options[@]}"
 done
+
+# The .dis trees, read whole, with the same four outputs.
+if compgen -G "$corpus/dis/*.dis" >/dev/null; then
+  mkdir -p "$work/dis"
+  cp "$corpus"/dis/*.dis "$work/dis/"
+  measure "dis" "$work/dis" dis --source dis --logical-structure --relation-records --xml \
+    --tree-statistics
+fi
 
 # The picture of the tree (--svg) over GUM: with the four outputs, and alone.
 if compgen -G "$corpus/gum-rs3/*.rs3" >/dev/null; then

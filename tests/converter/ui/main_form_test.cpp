@@ -115,6 +115,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
       {"GroupBox4", " The selected files come from "},
       {"RadioButton3", "RST Annotation Tool (Halvek)"},
       {"RadioButton4", "RSTTool (Fenwar)"},
+      {"RadioButton5", "RST Discourse Treebank (.dis)"},
       {"GroupBox3", " Multinuclear relations are listed in the file (one relation per line) "},
       {"Button1", "Open"},
       {"GroupBox2", " Actions to perform on the selected files "},
@@ -125,7 +126,6 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
       {"CheckBox6", "Extract tree structure statistics"},
       {"CheckBox5", "Produce XML file (Tavrin format)"},
       {"CheckBox4", "Retrieve relations from DIS files"},
-      {"CheckBox7", "Draw the tree (SVG)"},
       {"Button2", "Go!"},
       {"CheckBox3", "Activate warnings"},
   };
@@ -149,8 +149,8 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   }
 
   EXPECT_TRUE(form.CheckBox2->isChecked());
-  for (QCheckBox* box : {form.CheckBox1, form.CheckBox3, form.CheckBox4, form.CheckBox5,
-                         form.CheckBox6, form.CheckBox7}) {
+  for (QCheckBox* box :
+       {form.CheckBox1, form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox6}) {
     EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
   }
   EXPECT_TRUE(form.RadioButton2->isChecked());
@@ -178,8 +178,8 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   const QStringList expected_order = {
       "Button2",   "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
       "CheckBox1", "CheckBox2",      "RadioButton1",      "RadioButton2", "CheckBox4",
-      "CheckBox5", "CheckBox6",      "CheckBox7",         "CheckBox3",    "Memo1",
-      "Edit1",     "Button1",        "RadioButton3",      "RadioButton4"};
+      "CheckBox5", "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
+      "Button1",   "RadioButton3",   "RadioButton4",      "RadioButton5"};
   QStringList order;
   QWidget* step = form.Button2;
   do {
@@ -201,8 +201,8 @@ std::string ticked_of(TMainForm& form) {
   std::string result;
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            form.CheckBox1, form.CheckBox2, form.CheckBox4, form.CheckBox5, form.CheckBox6,
-           form.CheckBox7, form.RadioButton1, form.RadioButton2, form.RadioButton3,
-           form.RadioButton4}) {
+           form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4,
+           form.RadioButton5}) {
     if (b->isChecked()) result += (result.empty() ? "" : " ") + b->objectName().toStdString();
   }
   return result;
@@ -210,9 +210,9 @@ std::string ticked_of(TMainForm& form) {
 
 std::string disabled_of(TMainForm& form) {
   std::string result;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{form.RadioButton1, form.RadioButton2, form.RadioButton3,
-                                       form.RadioButton4, form.Edit1, form.Button1}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{form.RadioButton1, form.RadioButton2,
+                                                    form.RadioButton3, form.RadioButton4,
+                                                    form.RadioButton5, form.Edit1, form.Button1}) {
     if (!w->isEnabled()) result += (result.empty() ? "" : " ") + w->objectName().toStdString();
   }
   return result;
@@ -238,13 +238,13 @@ TEST_F(MainFormTest, RulesBetweenControls) {
        "CheckBox2 RadioButton1 RadioButton3",
        "RadioButton1 RadioButton2"},
       {"DIS harvest unticks the tree outputs but not statistics",
-       {"CheckBox5", "CheckBox6", "CheckBox7", "CheckBox4"},
+       {"CheckBox5", "CheckBox6", "CheckBox4"},
        "CheckBox4 CheckBox6 RadioButton2 RadioButton3",
-       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 Edit1 Button1"},
+       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 RadioButton5 Edit1 Button1"},
       {"DIS harvest with the logical structure ticked disables the span choice",
        {"CheckBox1", "CheckBox4"},
        "CheckBox4 RadioButton2 RadioButton3",
-       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 Edit1 Button1"},
+       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 RadioButton5 Edit1 Button1"},
       {"unticking DIS harvest enables the sources and the list file",
        {"CheckBox4", "CheckBox4"},
        "RadioButton2 RadioButton3",
@@ -257,9 +257,13 @@ TEST_F(MainFormTest, RulesBetweenControls) {
        {"CheckBox4", "CheckBox5"},
        "CheckBox5 RadioButton2 RadioButton3",
        "RadioButton1 RadioButton2"},
-      {"the tree picture unticks DIS harvest",
-       {"CheckBox4", "CheckBox7"},
-       "CheckBox7 RadioButton2 RadioButton3",
+      {".dis trees disable the list file, as RSTTool does",
+       {"RadioButton5"},
+       "CheckBox2 RadioButton2 RadioButton5",
+       "RadioButton1 RadioButton2 Edit1 Button1"},
+      {"the annotation tool after .dis trees enables it again",
+       {"RadioButton5", "RadioButton3"},
+       "CheckBox2 RadioButton2 RadioButton3",
        "RadioButton1 RadioButton2"},
       {"the logical structure after DIS harvest enables the list file whatever the tool",
        {"RadioButton4", "CheckBox4", "CheckBox1"},
@@ -316,6 +320,14 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   EXPECT_EQ(listed(), QStringList({"t01.rs3", "t02.rs3", "Z.RS3"}));
   form.FilterComboBox1->setCurrentIndex(form.FilterComboBox1->findText("SGML halvek"));
   EXPECT_EQ(listed(), QStringList({"a.sgml.halvek"}));
+  // Choosing .dis trees shows the .dis files; the older sources leave the filter alone.
+  form.RadioButton5->setChecked(true);
+  EXPECT_EQ(form.FilterComboBox1->currentText(), "DIS");
+  EXPECT_EQ(listed(), QStringList({"b.dis"}));
+  EXPECT_FALSE(form.Edit1->isEnabled());
+  screenshot(form, "tessmark_dis_source.png");
+  form.RadioButton4->setChecked(true);
+  EXPECT_EQ(form.FilterComboBox1->currentText(), "DIS");
 
   // The directory list ends in the current directory, its subdirectories below it.
   QTreeWidgetItem* current = form.DirectoryListBox1->currentItem();
@@ -345,26 +357,45 @@ TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
   form.RadioButton1->setChecked(true);
   form.CheckBox5->setChecked(true);
   form.CheckBox6->setChecked(true);
-  form.CheckBox7->setChecked(true);
   form.CheckBox3->setChecked(true);
   form.Edit1->setText("/lists/multi.txt");
 
   const conversion_options o = form.options();
   const std::string dir = QFile::encodeName(root).toStdString();
   EXPECT_EQ(o.files, (std::vector<std::string>{dir + "/t01.rs3", dir + "/t02.rs3"}));
-  EXPECT_EQ(o.source, source_tool::rsttool);
+  EXPECT_EQ(o.source, "rs3");
   EXPECT_EQ(o.multinuc_list_path, "/lists/multi.txt");
-  EXPECT_TRUE(o.logical_structure && o.spans_in_structure && o.relation_records && o.xml_tree &&
-              o.tree_statistics && o.svg_tree && o.warnings);
-  EXPECT_FALSE(o.dis_harvest);
+  EXPECT_EQ(o.outputs, (std::set<std::string>{"logical-structure", "relation-records", "xml",
+                                              "tree-statistics"}));
+  EXPECT_TRUE(o.spans_in_structure && o.warnings);
 
   // Disabled controls are read as they stand.
   form.CheckBox4->setChecked(true);
   const conversion_options harvest = form.options();
-  EXPECT_TRUE(harvest.dis_harvest && harvest.spans_in_structure && harvest.tree_statistics);
-  EXPECT_FALSE(harvest.logical_structure || harvest.relation_records || harvest.xml_tree ||
-               harvest.svg_tree);
-  EXPECT_EQ(harvest.source, source_tool::rsttool);
+  EXPECT_EQ(harvest.outputs, (std::set<std::string>{"dis-harvest", "tree-statistics"}));
+  EXPECT_TRUE(harvest.spans_in_structure);
+  EXPECT_EQ(harvest.source, "rs3");
+
+  form.CheckBox4->setChecked(false);
+  form.RadioButton5->setChecked(true);
+  EXPECT_EQ(form.options().source, "dis");
+}
+
+// The tree picture is one more row of the outputs table: its box follows the same rules.
+TEST_F(MainFormTest, TreePictureBoxChoosesTheSvgOutput) {
+  TMainForm form(host);
+  auto* svg = form.findChild<QCheckBox*>(QStringLiteral("CheckBox7"));
+  ASSERT_NE(svg, nullptr);
+  EXPECT_EQ(svg->text(), "Draw the tree (SVG)");
+  EXPECT_EQ(svg->parentWidget(), form.GroupBox2);
+  EXPECT_TRUE(form.GroupBox2->rect().contains(svg->geometry()));
+  EXPECT_FALSE(svg->isChecked());
+  svg->setChecked(true);
+  EXPECT_EQ(form.options().outputs, (std::set<std::string>{"relation-records", "svg"}));
+  form.CheckBox4->setChecked(true);  // harvesting names draws no tree
+  EXPECT_FALSE(svg->isChecked());
+  svg->setChecked(true);
+  EXPECT_FALSE(form.CheckBox4->isChecked());
 }
 
 TEST_F(MainFormTest, GoStopsAtItsChecks) {
