@@ -71,17 +71,9 @@ const std::vector<output_format>& outputs() {
          write_xml_tree(path, state.root.get());
        },
        "", nullptr},
-      {"svg",
-       "draw the tree as converted into FILE.svg (a text without a\n"
-       "tree gets a picture that says so)",
-       "Draw the tree (SVG)", true, ".svg",
-       [](tessmark_state& state, const conversion_options&, const std::string& path) {
-         write_svg_tree(path, state.root.get());
-       },
-       "", nullptr},
       {"dis-harvest",
        "collect the relation names of .dis FILEs into dis_relations.txt\n"
-       "(harvested only without the tree actions above; with any of\n"
+       "(harvested only without the tree actions; with any of\n"
        "them the FILEs are converted and dis_relations.txt is empty)",
        "Retrieve relations from DIS files", false, "",
        [](tessmark_state& state, const conversion_options&, const std::string& path) {
@@ -91,6 +83,15 @@ const std::vector<output_format>& outputs() {
        [](tessmark_state& state, const conversion_options& options) {
          write_dis_relations(state, options.run_directory);
        }},
+      // Last, so that the window keeps its older boxes where they were.
+      {"svg",
+       "draw the tree as converted into FILE.svg (a text without a\n"
+       "tree gets a picture that says so)",
+       "Draw the tree (SVG)", true, ".svg",
+       [](tessmark_state& state, const conversion_options&, const std::string& path) {
+         write_svg_tree(path, state.root.get());
+       },
+       "", nullptr},
   };
   return rows;
 }
