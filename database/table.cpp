@@ -160,11 +160,11 @@ class table_store {
     return !row(s);
   }
 
-  std::int32_t max_id() {
+  std::int64_t max_id() {
     sqlite3_stmt* s = prepared("SELECT max(Id) FROM Lorvan");
     statement_guard guard(s);
     row(s);
-    return sqlite3_column_int(s, 0);
+    return sqlite3_column_int64(s, 0);
   }
 
   void insert(const record_values& values) {
@@ -186,15 +186,31 @@ class table_store {
     done(insert_);
   }
 
-  // Writes the given fields of record `id`.
+  // Writes the given fields of record `id`: all of them or, on failure, none.
   void update(std::int32_t id, const std::vector<std::pair<std::size_t, field_value>>& fields) {
-    for (const auto& [index, value] : fields) {
-      sqlite3_stmt* s =
-          prepared("UPDATE Lorvan SET " + quoted(table_fields[index]) + " = ?1 WHERE Id = ?2");
+    if (fields.empty()) return;
+    std::string sql = "UPDATE Lorvan SET ";
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (k) sql += ", ";
+      sql += quoted(table_fields[fields[k].first]) + " = ?" + std::to_string(k + 2);
+    }
+    sql += " WHERE Id = ?1";
+    begin();
+    try {
+      sqlite3_stmt* s = prepared(sql);
       statement_guard guard(s);
-      bind(s, 1, normalised(index, value));
-      sqlite3_bind_int(s, 2, id);
+      sqlite3_bind_int(s, 1, id);
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        bind(s, static_cast<int>(k + 2), normalised(fields[k].first, fields[k].second));
       done(s);
+      commit();
+    } catch (...) {
+      try {
+        rollback();
+      } catch (...) {
+        // The engine rolls a failed transaction back by itself; the first error is the one.
+      }
+      throw;
     }
   }
 
@@ -214,15 +230,16 @@ class table_store {
     run(depth_ == 1 ? "COMMIT" : "RELEASE nested");
     --depth_;
   }
+  // Counted out first, so that a failing rollback leaves the count right.
   void rollback() {
     if (depth_ == 0) return;
-    if (depth_ == 1) {
+    --depth_;
+    if (depth_ == 0) {
       if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
-    } else {
+    } else if (!sqlite3_get_autocommit(db_)) {
       run("ROLLBACK TO nested");
       run("RELEASE nested");
     }
-    --depth_;
   }
 
   std::optional<std::int32_t> find(relation_table::match kind, const std::string& value,
@@ -647,9 +664,9 @@ bool relation_table::editing() const { return !pending_.empty(); }
 
 void relation_table::post() {
   if (pending_.empty()) return;
-  auto fields = std::move(pending_);
+  // Cleared only once written: a failed write keeps the edits for another try.
+  if (auto id = current_id()) store_->update(*id, pending_);
   pending_.clear();
-  if (auto id = current_id()) store_->update(*id, fields);
 }
 
 void relation_table::begin_transaction() {
@@ -661,7 +678,7 @@ void relation_table::rollback_transaction() { store_->rollback(); }
 
 void relation_table::insert(const record_values& values) { store_->insert(values); }
 
-std::int32_t relation_table::last_id() { return store_->max_id(); }
+std::int64_t relation_table::last_id() { return store_->max_id(); }
 
 void relation_table::empty() {
   pending_.clear();

@@ -79,6 +79,8 @@ class relation_table {
   // Edit of the current record, posted by the next movement, refresh or post().
   void edit(std::string_view field, const std::string& text);
   bool editing() const;
+  // Writes all edited fields in one statement and one transaction. When that fails, the
+  // edits stay pending (and the cursor where it is) and table_error is thrown.
   void post();
 
   // Import: records inserted inside a transaction that commits or rolls back as a whole.
@@ -87,8 +89,8 @@ class relation_table {
   void commit_transaction();
   void rollback_transaction();
   void insert(const record_values& values);
-  // Highest Id, 0 when empty.
-  std::int32_t last_id();
+  // Highest Id, 0 when empty; wider than an Id, since a table edited by hand may hold any.
+  std::int64_t last_id();
 
   // Removes every record.
   void empty();
