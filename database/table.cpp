@@ -12,23 +12,15 @@
 
 namespace lorvan {
 
-const std::array<std::string_view, table_field_count> table_fields = {
-    "Id",      "Relation",  "Extended", "Embedded",  "Volitional", "Order", "Span1",
-    "L1",      "H1",        "Span2",    "L2",        "H2",         "From",  "Segments_distance",
-    "Marker1", "Position1", "Marker2",  "Position2", "Comments"};
-
 field_kind kind_of(std::size_t field_index) {
   if (field_index == 0) return field_kind::integer;
   if (record_format::is_integer_field(field_index - 1)) return field_kind::integer;
-  switch (field_index) {
-    case 6:   // Span1
-    case 9:   // Span2
-    case 12:  // From
-    case 18:  // Comments
-      return field_kind::memo;
-    default:
-      return field_kind::short_text;
+  // The long texts: the spans, the path and the annotator's comments.
+  static constexpr std::array<std::string_view, 4> memos = {"Span1", "Span2", "From", "Comments"};
+  for (auto memo : memos) {
+    if (table_fields[field_index] == memo) return field_kind::memo;
   }
+  return field_kind::short_text;
 }
 
 int field_index(std::string_view name) {

@@ -15,12 +15,20 @@
 #include <variant>
 #include <vector>
 
+#include "common/relation_record.h"
+
 namespace lorvan {
 
-inline constexpr std::size_t table_field_count = 19;
+inline constexpr std::size_t table_field_count = 1 + record_format::field_count;
 
-// "Id" followed by the 18 fields of the relation record file, in table order.
-extern const std::array<std::string_view, table_field_count> table_fields;
+// "Id" followed by the 18 fields of the relation record file, in table order: taken from the
+// record format, so that the table and the files cannot drift apart.
+inline constexpr std::array<std::string_view, table_field_count> table_fields = [] {
+  std::array<std::string_view, table_field_count> fields{"Id"};
+  for (std::size_t k = 0; k < record_format::field_count; ++k)
+    fields[k + 1] = record_format::field_names[k];
+  return fields;
+}();
 
 enum class field_kind { integer, short_text, memo };
 field_kind kind_of(std::size_t field_index);
