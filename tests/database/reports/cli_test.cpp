@@ -62,7 +62,7 @@ TEST_F(LorvanCommands, ReportsOfTheFixtureTableMatchTheGoldenFiles) {
 TEST_F(LorvanCommands, EmptyTableWritesNoReport) {
   write_bytes(file("old.txt"), "an old report\n");
   for (const std::string command : {"stats", "export"}) {
-    for (const std::string& out_file : {"report.txt", "old.txt"}) {
+    for (const char* out_file : {"report.txt", "old.txt"}) {
       EXPECT_EQ(lorvan(command + " '" + file(out_file) + "'"), 1) << command;
       EXPECT_EQ(out, "");
       EXPECT_EQ(err, "lorvan: the table is empty; nothing was written to " + file(out_file) + "\n");
