@@ -341,6 +341,9 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
     } catch (const broken_batch& e) {
       // The broken file itself is not in the batch: it counts among the files after it.
       return stop(e.message, i);
+    } catch (const std::exception& e) {
+      // The table itself failed (it could not be read): the batch cannot be trusted either.
+      return stop(failure(file.string(), e.what()), i);
     }
     if (batch_size >= batch_records && !commit()) {
       return stop(commit_failure, i + 1);
