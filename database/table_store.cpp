@@ -142,7 +142,6 @@ void table_store::insert(const record_values& values) {
   done(insert_);
 }
 
-// Writes the given fields of record `id`: all of them or, on failure, none.
 void table_store::update(std::int32_t id,
                          const std::vector<std::pair<std::size_t, field_value>>& fields) {
   if (fields.empty()) return;
@@ -177,8 +176,6 @@ void table_store::clear() {
   if (depth_ == 0) run("VACUUM");
 }
 
-// A transaction begun inside another is a savepoint: rolling it back undoes only its own
-// work, committing it hands its work to the enclosing one.
 void table_store::begin() {
   run(depth_ == 0 ? "BEGIN" : "SAVEPOINT nested");
   ++depth_;

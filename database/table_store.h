@@ -44,7 +44,6 @@ class table_store {
   // work, committing it hands its work to the enclosing one.
   void begin();
   void commit();
-  // Counted out first, so that a failing rollback leaves the count right.
   void rollback();
   std::optional<std::int32_t> find(relation_table::match kind, const std::string& value,
                                    std::int32_t from, bool forward);
@@ -52,14 +51,9 @@ class table_store {
   void scan(const std::function<bool(const record_values&)>& visit);
 
  private:
-  // Hops through the field's index from one value to the next, so that the cost follows
-  // the number of distinct values rather than the number of records.
   std::vector<std::string> distinct_by_index(const std::string& f);
   void close();
-  // Takes the write lock at once and keeps it until the connection closes, so a second
-  // program (or a second copy of this one) cannot open the table meanwhile.
   void claim(const std::string& name);
-  // Creates the table in a new database; refuses a table whose fields differ.
   void ensure_table(const std::string& name);
   void create_table();
   void create_indexes();

@@ -448,6 +448,11 @@ TEST_F(WriteBack, LongNamesAndCtrlZAreWritten) {
   state_.table->empty();
   import(path(name));
   EXPECT_EQ(records().size(), 5u);
+
+  // What a killed store leaves behind is never taken for a record file.
+  write_bytes(path(".lvw-Ab12Cd"), content);
+  scripted_ui ui_import;
+  EXPECT_FALSE(ImportRecordFile(state_, ui_import, path(".lvw-Ab12Cd")).has_value());
 }
 
 // A failing fsync closes the file it failed on, and a failure without a reason is not
