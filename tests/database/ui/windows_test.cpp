@@ -449,6 +449,22 @@ TEST_F(windows_test, EmptyingAndReportsGoThroughTheirQuestionsAndTheSaveDialog) 
   EXPECT_EQ(navigator_state(form), "0000");
 }
 
+// The window writes its reports through the same function as the command line: never over
+// the database.
+TEST_F(windows_test, ReportsFromTheWindowNeverOverwriteTheDatabase) {
+  fill({write_records("a.lorvan", three_relations())});
+  TMainForm& form = start();
+  const std::string before = read_file(db());
+  chooser_.answer = db().string();
+  form.Savedatabasecontentas1Click();
+  form.Computestatisticsforthedatabase1Click();
+  EXPECT_EQ(read_file(db()), before);
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_NE(ui_.messages[0].find("it is the database"), std::string::npos) << ui_.messages[0];
+  EXPECT_EQ(ui_.messages[1], ui_.messages[0]);
+  EXPECT_EQ(table().last_id(), 3);
+}
+
 // A disk that fills up while the window posts an edit: the user is told, the window stays
 // on the record with the edit shown, and the next movement with room again stores it.
 TEST_F(windows_test, AFailedPostKeepsTheEditsAndTheRecord) {
