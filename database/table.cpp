@@ -214,4 +214,9 @@ void relation_table::scan(const std::function<bool(const record_values&)>& visit
   store_->scan(visit);
 }
 
+void relation_table::scan_text(const std::string& from,
+                               const std::function<bool(const record_values&)>& visit) {
+  store_->scan_text(from, visit);
+}
+
 }  // namespace lorvan

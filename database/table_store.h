@@ -49,6 +49,7 @@ class table_store {
                                    std::int32_t from, bool forward);
   std::vector<std::string> distinct(std::size_t index);
   void scan(const std::function<bool(const record_values&)>& visit);
+  void scan_text(const std::string& from, const std::function<bool(const record_values&)>& visit);
 
  private:
   std::vector<std::string> distinct_by_index(const std::string& f);
