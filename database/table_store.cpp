@@ -293,10 +293,9 @@ void table_store::scan(const std::function<bool(const record_values&)>& visit) {
 void table_store::scan_text(const std::string& from,
                             const std::function<bool(const record_values&)>& visit) {
   // A blank From may be stored as null or as empty text; both are the one blank text.
-  sqlite3_stmt* s =
-      prepared(from.empty() ? "SELECT * FROM Lorvan WHERE \"From\" IS NULL OR "
-                              "length(\"From\") = 0 ORDER BY Id"
-                            : "SELECT * FROM Lorvan WHERE \"From\" = ?1 ORDER BY Id");
+  sqlite3_stmt* s = prepared(from.empty() ? "SELECT * FROM Lorvan WHERE \"From\" IS NULL OR "
+                                            "length(\"From\") = 0 ORDER BY Id"
+                                          : "SELECT * FROM Lorvan WHERE \"From\" = ?1 ORDER BY Id");
   statement_guard guard(s);
   if (!from.empty()) bind_bytes(s, 1, from);
   while (row(s)) {
