@@ -186,7 +186,8 @@ text_tree current_text_tree(relation_table& table) {
     return result;
   }
   std::vector<tree_record> records;
-  for (const record_values& values : table.records_of_text(table.text("From"))) {
+  // The window posts an edit before every movement, so the stored records are current.
+  table.scan_text(table.text("From"), [&records](const record_values& values) {
     tree_record record;
     if (const auto* id =
             std::get_if<std::int32_t>(&values[static_cast<std::size_t>(field_index("Id"))]))
@@ -196,7 +197,8 @@ text_tree current_text_tree(relation_table& table) {
     record.span1 = text_of(values[static_cast<std::size_t>(field_index("Span1"))]);
     record.span2 = text_of(values[static_cast<std::size_t>(field_index("Span2"))]);
     records.push_back(std::move(record));
-  }
+    return true;
+  });
   return rebuild_text_tree(records, table.current_id());
 }
 

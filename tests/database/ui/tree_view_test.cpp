@@ -43,14 +43,15 @@ void click_navigator(TMainForm& form, const char* name) {
   QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// The record a.lorvan (records 1-4), b.lorvan (5), and c.lorvan imported twice (6-7).
+// The records of a.lorvan (1-4), b.lorvan (5) and c.lorvan (6-7).
 class tree_view_test : public windows_test {
  protected:
   TMainForm& start_with_texts() {
-    const fs::path c = write_records("c.lorvan", {rel("cause", "SN", "<1> x", "<2> y")});
+    // c.lorvan was edited by hand: its two relations share no segment.
     fill({write_records("a.lorvan", five_segments()),
-          write_records("b.lorvan", {rel("result", "NS", "<1> It froze,", "<2> so we skated.")}), c,
-          c});
+          write_records("b.lorvan", {rel("result", "NS", "<1> It froze,", "<2> so we skated.")}),
+          write_records("c.lorvan", {rel("cause", "SN", "<1> x", "<2> y"),
+                                     rel("joint", "NN", "<3> z", "<4> w")})});
     TMainForm& form = start();
     form.Tree1Click();
     return form;
@@ -81,7 +82,7 @@ TEST_F(tree_view_test, FollowsNavigatorTextStepsAndSearches) {
   click_navigator(form, "Next");
   EXPECT_EQ(view.highlighted_record(), 2);
   click_navigator(form, "Last");
-  EXPECT_FALSE(view.highlighted_record());  // the last text was imported twice
+  EXPECT_FALSE(view.highlighted_record());  // the last text forms no tree
   form.Button2Click();                      // previous text
   EXPECT_EQ(view.highlighted_record(), 5);
   EXPECT_EQ(view.picture().layout.labels.size(), 1u);
@@ -121,8 +122,8 @@ TEST_F(tree_view_test, RefusesATextWhoseRecordsFormNoTree) {
   form.Button5Click();
   EXPECT_EQ(shown("DBEdit1"), "6");
   EXPECT_EQ(view.problem(),
-            "The records of this text do not form one tree: records 6 and 7 both relate "
-            "segments 1-2 (was the text imported twice?).");
+            "The records of this text do not form one tree: records 6 and 7 are not inside one "
+            "another.");
   EXPECT_TRUE(view.message_label()->isVisible());
   EXPECT_EQ(view.message_label()->text().toStdString(), view.problem());
   EXPECT_FALSE(view.scroll_area()->isVisible());
