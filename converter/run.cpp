@@ -9,6 +9,7 @@
 #include "converter/normalise/normalise.h"
 #include "converter/readers/byte_source.h"
 #include "converter/readers/readers.h"
+#include "converter/writers/output_file.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -56,6 +57,41 @@ void write_step(const std::string& output, Step step, const std::string& input =
   }
 }
 
+// Annotations that found no record are data, so they are logged whether or not warnings
+// are on; the summary tells how many were kept and where the old file went.
+void report_carried_annotations(conversion_log& log, const std::string& record_file,
+                                const relation_record_outcome& outcome) {
+  if (!outcome.annotations_carried) return;
+  for (const record_fields& record : outcome.unplaced) {
+    log.log_line("\tWarning: the annotations of " + describe_record(record) +
+                 " match no new record; they are kept in " + outcome.backup_path);
+  }
+  std::string summary = record_file + ": " + std::to_string(outcome.kept) +
+                        (outcome.kept == 1 ? " record kept its" : " records kept their") +
+                        " annotations";
+  if (!outcome.unplaced.empty()) {
+    summary += "; " + std::to_string(outcome.unplaced.size()) + " annotated " +
+               (outcome.unplaced.size() == 1 ? "record" : "records") +
+               " could not be placed, the old file is kept as " + outcome.backup_path;
+  }
+  log.log_line("\t" + summary);
+  log.ui().show_summary(summary);
+}
+
+// The From field of a record cannot hold "#", CR or LF, so a record file made for such a
+// path would name another file, and Lorvan would write it back there.
+void refuse_unrecordable_paths(const conversion_options& options) {
+  if (!options.relation_records) return;
+  for (const std::string& path : options.files) {
+    if (path.find_first_of("#\r\n") != std::string::npos) {
+      throw run_failure(path +
+                        ": this path holds '#', a carriage return or a line feed, which "
+                        "a relation record file cannot record; rename the file or folder and "
+                        "convert it again");
+    }
+  }
+}
+
 void run_tree_pipeline(tessmark_state& state, conversion_log& log,
                        const conversion_options& options, const std::string& path) {
   reset_for_file(state);
@@ -73,15 +109,15 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
         [&] { write_logical_structure(state, path, options.spans_in_structure); }, path);
   }
   if (options.relation_records) {
-    // Created empty here because the writer appends one record at a time.
+    relation_record_outcome outcome;
     write_step(
         path + ".lorvan",
         [&] {
-          create_relation_record_file(path);
           fill_labels(state.root.get());
-          write_relation_records(path, state.root.get());
+          outcome = write_relation_records(path, state.root.get(), !options.discard_annotations);
         },
         path);
+    report_carried_annotations(log, path + ".lorvan", outcome);
   }
   if (options.xml_tree) {
     write_step(
@@ -110,6 +146,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
     ui.show_message("You must select at least one SGML file!");
     return run_outcome::no_files;
   }
+  refuse_unrecordable_paths(options);
   {
     busy_state busy(ui);
     state.dis_relations.clear();
@@ -119,6 +156,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
     for (const std::string& path : options.files) {
       ui.set_caption("Processing file " + file_name_of(path));
       log.log_line("[" + path + "]");
+      log.set_current_file(path);
       write_step(path, [&] {
         if (tree) {
           run_tree_pipeline(state, log, options, path);
@@ -136,9 +174,10 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
       write_step((directory / "statistics.pl").string(),
                  [&] { write_tree_statistics(state.shapes, directory); });
     }
+    log.set_current_file({});
     std::string saved;
     for (const std::string& line : log.lines()) saved += line + "\r\n";
-    write_output_file((directory / "RST_log.txt").string(), saved);
+    write_whole_file((directory / "RST_log.txt").string(), saved);
   }
   ui.show_message("Done!");
   return run_outcome::done;

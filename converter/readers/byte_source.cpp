@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "converter/run.h"
 
@@ -17,27 +18,16 @@ std::string read_input_file(const std::string& path) {
     throw run_failure(path + ": cannot open the file (" + std::strerror(errno) + ")");
   }
   std::string data;
-  char buffer[65536];
+  // The read buffer lives on the heap: a large one on the stack overflows small stack limits.
+  std::vector<char> buffer(65536);
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) data.append(buffer, got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+    data.append(buffer.data(), got);
+  }
   if (std::ferror(file.get())) {
     throw run_failure(path + ": cannot read the file (" + std::strerror(errno) + ")");
   }
   return data;
-}
-
-void write_output_file(const std::string& path, std::string_view content) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    throw run_failure(path + ": cannot create the file (" + std::strerror(errno) + ")");
-  }
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  int saved_errno = errno;
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) {
-    throw run_failure(path + ": cannot write the file (" + std::strerror(saved_errno) + ")");
-  }
 }
 
 std::size_t line_at(std::string_view text, std::size_t offset) {
@@ -56,6 +46,9 @@ std::string position_prefix(const std::string& path, std::string_view text, std:
 }
 
 byte_source::byte_source(const std::string& path) : path_(path), data_(read_input_file(path)) {
+  // Editors put a UTF-8 byte order mark in front of the text; it is no part of the markup.
+  // It holds no line break, so line numbers stay right.
+  if (data_.rfind(utf8_byte_order_mark, 0) == 0) data_.erase(0, utf8_byte_order_mark.size());
   std::size_t stop = data_.find('\x1a');
   end_ = stop == std::string::npos ? data_.size() : stop;
 }

@@ -11,7 +11,9 @@ namespace tessmark {
 
 // Multinuclear relation list (one name per line).
 void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::string& path);
-void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name);
+// `where` names the file and line of the declaration, for the error when the list is full.
+void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name,
+                           const std::string& where = {});
 bool is_multinuclear(const tessmark_state& state, const std::string& name);
 
 // SGML files of the RST Annotation Tool.
