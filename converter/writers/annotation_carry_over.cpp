@@ -95,7 +95,8 @@ std::vector<record_fields> annotation_carry_over::unplaced() const {
 }
 
 std::string describe_record(const record_fields& record) {
-  return record[0] + " " + record[6] + "-" + record[7] + " " + record[9] + "-" + record[10];
+  return record[0] + " (segments " + record[6] + "-" + record[7] + ", " + record[9] + "-" +
+         record[10] + ")";
 }
 
 std::string write_annotation_backup(const std::string& input_path, const std::string& content) {

@@ -54,7 +54,7 @@ class annotation_carry_over {
   std::size_t kept_ = 0;
 };
 
-// "elaboration 1-2 3-3": how warnings name a record.
+// "elaboration (segments 1-2, 3-3)": how warnings name a record.
 std::string describe_record(const record_fields& record);
 
 // The first of input_path + ".annotations-1.bak", "-2", ... that does not exist yet, created

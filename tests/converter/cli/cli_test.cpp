@@ -112,7 +112,8 @@ TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
   write("bad.sgml", "<span id=5001>\n  <span id=5002>\n");
   cli_result r = run("--relation-records --tree-statistics bad.sgml");
   EXPECT_EQ(r.code, 3);
-  EXPECT_EQ(r.err, "Error: < is missing!\n");
+  // Only the console names the file and line; the log keeps the message as it is.
+  EXPECT_EQ(r.err, (dir_ / "bad.sgml").string() + ":2: Error: < is missing!\n");
   EXPECT_EQ(r.out, "[" + (dir_ / "bad.sgml").string() + "]\n\tError: < is missing!\n");
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "statistics.pl"));
@@ -209,6 +210,108 @@ TEST_F(CliTest, SamplesConvert) {
   EXPECT_EQ(read(dir_ / "dis_relations.txt"),
             "Circumstance\r\nconsequence\r\ndisjunction\r\nelaboration\r\n");
   dir_ = dir_.parent_path();
+}
+
+// A small RS3 text: cause(1, elaboration(2, joint(3, 4))).
+const std::string bread_rs3 =
+    "<rst>\n<header>\n<relations>\n<rel name=\"elaboration\" type=\"rst\"/>\n"
+    "<rel name=\"cause\" type=\"rst\"/>\n<rel name=\"joint\" type=\"multinuc\"/>\n"
+    "</relations>\n</header>\n<body>\n"
+    "<segment id=\"1\" parent=\"7\" relname=\"cause\">We mixed the flour,</segment>\n"
+    "<segment id=\"2\" parent=\"5\" relname=\"elaboration\">kneaded the dough</segment>\n"
+    "<segment id=\"3\" parent=\"6\" relname=\"joint\">and let it rest.</segment>\n"
+    "<segment id=\"4\" parent=\"6\" relname=\"joint\">Then we baked it.</segment>\n"
+    "<group id=\"5\" type=\"span\" parent=\"7\" relname=\"span\"/>\n"
+    "<group id=\"6\" type=\"multinuc\" parent=\"5\" relname=\"span\"/>\n"
+    "<group id=\"7\" type=\"span\"/>\n</body>\n</rst>\n";
+
+struct fatal_case {
+  const char* name;
+  const char* file;
+  std::string content;
+  std::string args;
+  std::string where;  // after the scratch folder
+  std::string message;
+};
+
+class CliFatalTest : public CliTest, public ::testing::WithParamInterface<fatal_case> {};
+
+TEST_P(CliFatalTest, StandardErrorNamesFileAndLine) {
+  const fatal_case& c = GetParam();
+  std::string list;
+  for (int i = 1; i <= 101; ++i) list += "r" + std::to_string(i) + "\n";
+  write("multinuclear_relations_vindel.txt", c.name == std::string("MultinucListFull") ? list : "");
+  write(c.file, c.content);
+  cli_result r = run("--quiet " + c.args + " " + c.file);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.err, dir_.string() + "/" + c.where + c.message + "\n");
+  EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFatalTest,
+    ::testing::Values(
+        fatal_case{"Rs3Redeclared", "t01.rs3",
+                   "<rst>\n<body>\n<segment id=\"1\">a</segment>\n<segment id=\"1\">b</segment>\n",
+                   "--source rs3 --xml", "t01.rs3:4: ", "Error: node redeclared in RST tree!"},
+        fatal_case{"SgmlTextLine", "s.sgml", "<span id=5001>\nloose text\n", "--xml",
+                   "s.sgml:2: ", "Error: < is missing!"},
+        fatal_case{
+            "MultinucListFull", "s.sgml", "<span id=5001>\n", "--xml",
+            "multinuclear_relations_vindel.txt:101: ", "Error: too many multinuclear relations!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, UnclosedSegmentEndsTheRunNamingItsLine) {
+  std::string text = bread_rs3;
+  text.replace(text.find("kneaded the dough</segment>"), 27, "kneaded the dough");
+  write("t01.rs3", text);
+  cli_result r = run("--source rs3 --relation-records t01.rs3");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "tessmark: " + (dir_ / "t01.rs3").string() + ":11: segment 2 has no closing tag\n");
+  EXPECT_FALSE(fs::exists(dir_ / "t01.rs3.lorvan"));
+}
+
+TEST_F(CliTest, PathsThatARecordCannotHoldAreRefusedForRelationRecords) {
+  for (const char* folder : {"a#b", "line\nbreak", "carriage\rreturn"}) {
+    write(std::string(folder) + "/t.rs3", bread_rs3);
+    const std::string quoted = "'" + std::string(folder) + "/t.rs3'";
+    cli_result r = run("--source rs3 --xml --relation-records " + quoted);
+    EXPECT_EQ(r.code, 1) << folder;
+    EXPECT_NE(r.err.find("rename the file or folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / folder / "t.rs3.lorvan")) << folder;
+    EXPECT_FALSE(fs::exists(dir_ / folder / "t.rs3.xml")) << folder;
+    // The other outputs do not record the path, so they are written as before.
+    EXPECT_EQ(run("--source rs3 --xml " + quoted).code, 0) << folder;
+    EXPECT_TRUE(fs::exists(dir_ / folder / "t.rs3.xml")) << folder;
+  }
+}
+
+TEST_F(CliTest, DeletedCurrentDirectoryIsAClearFailure) {
+  fs::create_directories(dir_ / "gone");
+  auto run_in_gone = [&](const std::string& args) {
+    std::string command = "cd '" + (dir_ / "gone").string() + "' && rmdir ../gone && '" +
+                          TESSMARK_BIN + "' " + args + " >'" + (dir_ / "out").string() + "' 2>'" +
+                          (dir_ / "err").string() + "'";
+    int status = std::system(command.c_str());
+    fs::create_directories(dir_ / "gone");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run_in_gone("--help"), 0);
+  EXPECT_NE(read(dir_ / "out").find("Usage: tessmark"), std::string::npos);
+  EXPECT_EQ(run_in_gone("--xml t.rs3"), 1);
+  EXPECT_NE(read(dir_ / "err").find("cannot find the current directory"), std::string::npos)
+      << read(dir_ / "err");
+}
+
+TEST_F(CliTest, SmallStackLimitIsEnough) {
+  write("t.rs3", bread_rs3);
+  std::string command = "cd '" + dir_.string() + "' && ulimit -s 72 && '" + TESSMARK_BIN +
+                        "' --quiet --source rs3 --relation-records --xml t.rs3 2>'" +
+                        (dir_ / "err").string() + "'";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << read(dir_ / "err");
+  EXPECT_EQ(line_count(read(dir_ / "t.rs3.lorvan")), 3u);
 }
 
 }  // namespace

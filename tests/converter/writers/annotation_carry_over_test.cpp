@@ -51,7 +51,7 @@ TEST(AnnotationCarryOver, MatchingRecordsTakeTheOldAnnotations) {
   EXPECT_TRUE(outcome.annotations_carried);
   EXPECT_EQ(outcome.kept, 1u);
   ASSERT_EQ(outcome.unplaced.size(), 1u);
-  EXPECT_EQ(tessmark::describe_record(outcome.unplaced[0]), "concession 1-1 2-2");
+  EXPECT_EQ(tessmark::describe_record(outcome.unplaced[0]), "concession (segments 1-1, 2-2)");
   EXPECT_EQ(outcome.backup_path, input + ".annotations-1.bak");
   EXPECT_EQ(read_file(outcome.backup_path), old);
 }
