@@ -1,12 +1,14 @@
 // The tessmark command line, run as a separate program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -312,6 +314,128 @@ TEST_F(CliTest, SmallStackLimitIsEnough) {
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << read(dir_ / "err");
   EXPECT_EQ(line_count(read(dir_ / "t.rs3.lorvan")), 3u);
+}
+
+// A 64 KB file system, filled up before the run, so that every output fails to be written.
+// Mounting needs root; elsewhere the cases are skipped.
+class CliFullDiskTest : public CliTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    disk_ = dir_ / "disk";
+    fs::create_directories(disk_);
+    std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk_.string() + "' 2>/dev/null";
+    if (geteuid() != 0 || std::system(mount.c_str()) != 0) {
+      GTEST_SKIP() << "a size-limited tmpfs cannot be mounted here (needs root); skipped";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) std::system(("umount '" + disk_.string() + "'").c_str());
+    CliTest::TearDown();
+  }
+  void fill_disk() {
+    std::system(
+        ("dd if=/dev/zero of='" + (disk_ / "filler").string() + "' bs=4096 2>/dev/null >/dev/null")
+            .c_str());
+  }
+  fs::path disk_;
+  bool mounted_ = false;
+};
+
+TEST_P(CliFullDiskTest, FailureNamesTheFileAndKeepsTheOldOne) {
+  const auto [args, output] = GetParam();
+  write("disk/t.rs3", bread_rs3);
+  const std::string old = "cause#True#False#False#SN#a#1#1#b#2#3#x#0#so#####\r\n";
+  write(std::string("disk/") + output, old);
+  fill_disk();
+  cli_result r = run(std::string(args) + " disk/t.rs3");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find((disk_ / output).string() + ": cannot write the file (No space left"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read(disk_ / output), old);
+  for (const auto& entry : fs::directory_iterator(disk_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliFullDiskTest,
+    ::testing::Values(std::pair{"--source rs3 --relation-records", "t.rs3.lorvan"},
+                      std::pair{"--source rs3 --logical-structure", "t.rs3_RSTrees.txt"},
+                      std::pair{"--source rs3 --xml", "t.rs3.xml"},
+                      std::pair{"--source rs3 --tree-statistics -C disk", "statistics.pl"},
+                      // The harvest finds no name, so its empty list still fits.
+                      std::pair{"--source rs3 --dis-harvest -C disk", "RST_log.txt"}));
+
+// Convert, import into Lorvan, annotate, write back, change the text, convert again.
+TEST_F(CliTest, AnnotationsSurviveARoundTripThroughLorvan) {
+  auto lorvan = [&](const std::string& args) {
+    std::string command = "cd '" + dir_.string() + "' && '" + LORVAN_BIN + "' --db lorvan.db " +
+                          args + " >'" + (dir_ / "out").string() + "' 2>'" +
+                          (dir_ / "err").string() + "'";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  write("t.rs3", bread_rs3);
+  ASSERT_EQ(run("--source rs3 --relation-records t.rs3").code, 0);
+  ASSERT_EQ(lorvan("import t.rs3.lorvan"), 0) << read(dir_ / "err");
+  ASSERT_EQ(lorvan("set 1 Marker1 so"), 0) << read(dir_ / "err");
+  ASSERT_EQ(lorvan("set 2 Comments 'a detail'"), 0);
+  ASSERT_EQ(lorvan("set 3 Marker2 and"), 0);
+  ASSERT_EQ(lorvan("writeback"), 0) << read(dir_ / "err");
+  const std::string annotated = read(dir_ / "t.rs3.lorvan");
+  ASSERT_NE(annotated.find("#0#so#####\r\n"), std::string::npos) << annotated;
+
+  // The joint becomes a list, and a segment is added at the end.
+  std::string text = bread_rs3;
+  for (std::size_t at; (at = text.find("\"joint\"")) != std::string::npos;) {
+    text.replace(at, 7, "\"list\"");
+  }
+  text.replace(text.find("<group id=\"7\" type=\"span\"/>"), 27,
+               "<group id=\"7\" type=\"span\" parent=\"8\" relname=\"span\"/>\n"
+               "<group id=\"8\" type=\"span\"/>\n"
+               "<segment id=\"9\" parent=\"8\" relname=\"evaluation\">It was good.</segment>");
+  write("t.rs3", text);
+  cli_result r = run("--source rs3 --relation-records t.rs3");
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  const std::string from = (dir_ / "t.rs3.lorvan").string();
+  const std::string backup = (dir_ / "t.rs3.annotations-1.bak").string();
+  EXPECT_EQ(read(dir_ / "t.rs3.lorvan"),
+            "evaluation#True#False#---#NS#<1> We mixed the flour, <2> kneaded the dough <3> and "
+            "let it rest. <4> Then we baked it.#1#3#<9> It was good.#9#9#" +
+                from +
+                "#5######\r\n"
+                "cause#True#False#False#SN#<1> We mixed the flour,#1#1#<2> kneaded the dough <3> "
+                "and let it rest. <4> Then we baked it.#2#3#" +
+                from +
+                "#0#so#####\r\n"
+                "elaboration#False#False#---#SN#<2> kneaded the dough#2#2#<3> and let it rest. "
+                "<4> Then we baked it.#3#4#" +
+                from +
+                "#0#####a detail#\r\n"
+                "list#False#False#---#NN#<3> and let it rest.#3#3#<4> Then we baked it.#4#4#" +
+                from + "#0######\r\n");
+  EXPECT_NE(r.out.find("\tWarning: the annotations of joint (segments 3-3, 4-4) match no new "
+                       "record; they are kept in " +
+                       backup + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, from +
+                       ": 2 records kept their annotations; 1 annotated record could not be "
+                       "placed, the old file is kept as " +
+                       backup + "\nDone!\n");
+  EXPECT_EQ(read(backup), annotated);
+  // Lorvan's import does not take the backup for a record file.
+  EXPECT_EQ(lorvan("import t.rs3.annotations-1.bak"), 1);
+
+  // Asked to, a conversion replaces the annotations as it always did.
+  ASSERT_EQ(run("--source rs3 --relation-records --discard-annotations t.rs3").code, 0);
+  EXPECT_EQ(read(dir_ / "t.rs3.lorvan").find("#so#"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "t.rs3.annotations-2.bak"));
 }
 
 }  // namespace
