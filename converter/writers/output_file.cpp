@@ -41,10 +41,12 @@ std::FILE* open_temporary(const fs::path& target, fs::path& temporary, int& erro
   std::random_device entropy;
   std::mt19937_64 generator(entropy());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+    // Hidden, and never holding ".lorvan": one left behind by a crash is not taken for a
+    // record file by Lorvan's import.
+    char name[40];
+    std::snprintf(name, sizeof name, ".tessmark-%012llx.tmp",
                   static_cast<unsigned long long>(generator() & 0xffffffffffffULL));
-    temporary = target.parent_path() / ("." + target.filename().string() + suffix);
+    temporary = target.parent_path() / name;
     errno = 0;
     std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
     if (file != nullptr) return file;

@@ -70,7 +70,7 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
   for (const char* text :
        {"--source sgml|rs3", "--multinuc-list", "--logical-structure", "--spans-in-structure",
         "--relation-records", "--xml", "--tree-statistics", "--dis-harvest", "--warnings", "-C DIR",
-        "--quiet", "Exit status", "  3  "}) {
+        "--quiet", "--discard-annotations", "Exit status", "  3  "}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
