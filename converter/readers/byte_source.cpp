@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "converter/run.h"
+#include "converter/conversion_log.h"
 
 namespace tessmark {
 

@@ -68,6 +68,12 @@ class rs3_scanner {
       classify(line, pos);
       pos = line_end;
     }
+    // The scanner sees one element a line; a file written otherwise would convert to nothing
+    // and still report "Done!".
+    if (segments_ == 0 && contains(text, "<segment")) {
+      throw run_failure(source_.path() +
+                        ": no segment could be read; RS3 elements must stand one per line");
+    }
     adjust_parents();
   }
 
@@ -122,6 +128,7 @@ class rs3_scanner {
     }
     declare_node(state_, log_, source_, line_offset, id, parent, std::move(relation),
                  std::move(text), false);
+    ++segments_;
   }
 
   void read_group(std::string_view line, std::size_t line_offset) {
@@ -168,6 +175,7 @@ class rs3_scanner {
   tessmark_state& state_;
   conversion_log& log_;
   byte_source source_;
+  int segments_ = 0;
 };
 
 }  // namespace

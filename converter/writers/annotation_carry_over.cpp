@@ -7,8 +7,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "converter/run.h"
+#include "converter/conversion_log.h"
 #include "converter/writers/output_file.h"
+#include "converter/writers/writers.h"
 
 namespace tessmark {
 
@@ -97,6 +98,25 @@ std::vector<record_fields> annotation_carry_over::unplaced() const {
 std::string describe_record(const record_fields& record) {
   return record[0] + " (segments " + record[6] + "-" + record[7] + ", " + record[9] + "-" +
          record[10] + ")";
+}
+
+void report_carried_annotations(conversion_log& log, const std::string& record_file,
+                                const relation_record_outcome& outcome) {
+  if (!outcome.annotations_carried) return;
+  for (const record_fields& record : outcome.unplaced) {
+    log.log_line("\tWarning: the annotations of " + describe_record(record) +
+                 " match no new record; they are kept in " + outcome.backup_path);
+  }
+  std::string summary = record_file + ": " + std::to_string(outcome.kept) +
+                        (outcome.kept == 1 ? " record kept its" : " records kept their") +
+                        " annotations";
+  if (!outcome.unplaced.empty()) {
+    summary += "; " + std::to_string(outcome.unplaced.size()) + " annotated " +
+               (outcome.unplaced.size() == 1 ? "record" : "records") +
+               " could not be placed, the old file is kept as " + outcome.backup_path;
+  }
+  log.log_line("\t" + summary);
+  log.ui().show_summary(summary);
 }
 
 std::string write_annotation_backup(const std::string& input_path, const std::string& content) {

@@ -7,7 +7,7 @@
 #include <random>
 #include <system_error>
 
-#include "converter/run.h"
+#include "converter/conversion_log.h"
 
 namespace tessmark {
 

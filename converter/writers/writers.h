@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/conversion_log.h"
 #include "converter/model.h"
 #include "converter/writers/annotation_carry_over.h"
 
@@ -35,6 +36,12 @@ struct relation_record_outcome {
 relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
                                                bool keep_annotations = false);
 
+// Logs a warning for each annotated old record that found no new one (whether or not
+// warnings are on: they are about data), then the summary of what was kept and where the
+// old file went, which the user interface also shows.
+void report_carried_annotations(conversion_log& log, const std::string& record_file,
+                                const relation_record_outcome& outcome);
+
 // XML tree: path + ".xml".
 std::string xml_element(int depth, const node_tree* node);
 void write_xml_tree(const std::string& path, const node_tree* root);
@@ -42,5 +49,11 @@ void write_xml_tree(const std::string& path, const node_tree* root);
 // Tree-shape statistics over a run: "statistics.pl" in `directory`.
 void tally_tree_shapes(shape_tally& tally, const node_tree* node);
 void write_tree_statistics(const shape_tally& tally, const std::filesystem::path& directory);
+
+// Relation names harvested from .dis files: sorted, then "dis_relations.txt" in `directory`.
+void write_dis_relations(tessmark_state& state, const std::filesystem::path& directory);
+
+// The conversion log of a completed run: "RST_log.txt" in `directory`, CR LF line ends.
+void write_run_log(const std::vector<std::string>& lines, const std::filesystem::path& directory);
 
 }  // namespace tessmark
