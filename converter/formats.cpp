@@ -88,9 +88,8 @@ const std::vector<output_format>& outputs() {
        "draw the tree as converted into FILE.svg (a text without a\n"
        "tree gets a picture that says so)",
        "Draw the tree (SVG)", true, ".svg",
-       [](tessmark_state& state, const conversion_options&, const std::string& path) {
-         write_svg_tree(path, state.root.get());
-       },
+       [](tessmark_state& state, conversion_log&, const conversion_options&,
+          const std::string& path) { write_svg_tree(path, state.root.get()); },
        "", nullptr},
   };
   return rows;
