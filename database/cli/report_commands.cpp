@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "database/cli/commands.h"
+#include "database/reports/compare.h"
 #include "database/reports/statistics.h"
 #include "database/reports/text_export.h"
 #include "database/writeback.h"
@@ -86,6 +87,52 @@ int cmd_export(const fs::path& database, const arguments& args) {
   return write_report(args[0], [&](std::ostream& out) { write_text_export(*state.table, out); })
              ? 0
              : 1;
+}
+
+int cmd_compare(const fs::path& database, const arguments& args) {
+  bool csv = false;
+  std::vector<std::string> files;
+  for (const auto& a : args) {
+    if (a == "--csv")
+      csv = true;
+    else if (a.size() > 1 && a[0] == '-')
+      return usage("compare: unexpected option '" + a + "'");
+    else
+      files.push_back(a);
+  }
+  if (files.size() != 2) return usage("compare takes OTHER.db and OUT");
+  const fs::path other_path = files[0];
+  std::error_code ec;
+  if (fs::equivalent(database, other_path, ec)) {
+    std::cerr << "lorvan: " << other_path.string()
+              << " is the table itself; compare needs the other annotator's table\n";
+    return 1;
+  }
+  if (!fs::exists(other_path, ec)) {
+    std::cerr << "lorvan: there is no table " << other_path.string() << '\n';
+    return 1;
+  }
+  relation_table table(database);
+  relation_table other(other_path, relation_table::read_only);
+  annotator_comparison comparison = compare_tables(table, other);
+  std::string text;
+  if (csv) {
+    text = disagreements_csv(comparison);
+  } else {
+    std::setlocale(LC_NUMERIC, "");
+    text = agreement_report(comparison, fs::absolute(database).string(),
+                            fs::absolute(other_path).string(), locale_decimal_point());
+  }
+  try {
+    // Written whole or not at all: a reader never finds half a report.
+    record_file_writer out(files[1]);
+    out.write(text);
+    out.commit();
+  } catch (const store_error& e) {
+    std::cerr << "lorvan: cannot write " << e.file() << ": " << e.reason() << '\n';
+    return 1;
+  }
+  return 0;
 }
 
 int cmd_writeback(const fs::path& database, const arguments& args) {
