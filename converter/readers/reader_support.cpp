@@ -23,7 +23,8 @@ void check_id_range(const byte_source& source, std::size_t offset, const std::st
 }
 
 void declare_node(tessmark_state& state, conversion_log& log, int id, int parent,
-                  std::string relation, std::string text, bool multinuc) {
+                  std::string relation, std::string text, bool multinuc, int line) {
+  state.declaring_line = line;
   ++state.node_count;
   if (state.node_count > max_nodes) {
     log.fatal_error("Error: there are too many nodes in the RST tree!");
@@ -34,6 +35,7 @@ void declare_node(tessmark_state& state, conversion_log& log, int id, int parent
   entry.relation = std::move(relation);
   entry.text = std::move(text);
   entry.multinuc = multinuc;
+  entry.line = line;
   entry.declared = true;
 }
 

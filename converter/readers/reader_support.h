@@ -19,7 +19,8 @@ void check_id_range(const byte_source& source, std::size_t offset, const std::st
                     int value, int low, int high);
 
 // Counts the node and fills its entry; too many nodes or an id declared twice is fatal.
+// `line` is where the node stands in the file.
 void declare_node(tessmark_state& state, conversion_log& log, int id, int parent,
-                  std::string relation, std::string text, bool multinuc);
+                  std::string relation, std::string text, bool multinuc, int line = 0);
 
 }  // namespace tessmark

@@ -106,7 +106,8 @@ class rs3_scanner {
       while (at < line.size() && (line[at] == '>' || line[at] == ' ')) ++at;
       for (; at < line.size() && line[at] != '<'; ++at) append_segment_char(text, line[at]);
     }
-    declare_node(state_, log_, id, parent, std::move(relation), std::move(text), false);
+    declare_node(state_, log_, id, parent, std::move(relation), std::move(text), false,
+                 static_cast<int>(source_.line_of(line_offset)));
   }
 
   void read_group(std::string_view line, std::size_t line_offset) {
@@ -123,7 +124,8 @@ class rs3_scanner {
       parent = checked_id(values, 2, line_offset, "parent id");
       relation = std::string(values.value[3]);
     }
-    declare_node(state_, log_, state_.leaf_limit + id, parent, std::move(relation), "", multinuc);
+    declare_node(state_, log_, state_.leaf_limit + id, parent, std::move(relation), "", multinuc,
+                 static_cast<int>(source_.line_of(line_offset)));
   }
 
   // Ids and raw parent ids lie in 1..leaf_limit, so that groups fit above the segments.

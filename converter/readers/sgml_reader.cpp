@@ -84,7 +84,8 @@ class sgml_scanner {
       fail("unknown element '" + name_ + "' (only node, span and multinuc are read)");
     }
     skip_rest_of_line();
-    declare_node(state_, log_, id, parent, std::move(relation), std::move(text), multinuc);
+    declare_node(state_, log_, id, parent, std::move(relation), std::move(text), multinuc,
+                 static_cast<int>(source_.line_of(element_offset_)));
   }
 
   int read_id(const char* what) {
