@@ -154,7 +154,8 @@ class file_check {
 
   std::string fatal_text(const std::string& message, bool reading) const {
     if (message == "Error: node redeclared in RST tree!")
-      return "a node with this id is already declared; conversion stops the whole run here";
+      return "this id is already declared by an earlier element; conversion stops the whole run "
+             "here";
     if (message == "Error: < is missing!")
       return "text outside any element after this line ('<' is missing); conversion stops the "
              "whole run here";
@@ -310,9 +311,9 @@ class file_check {
           break;
         case repair_note::kind::span_over_segment_removed:
           if (from_file(n.other)) {
-            warning(line(n.other), name(n.other) + " is a span over " + name(n.node) +
-                                       " alone; it is dropped and " + name(n.node) +
-                                       " takes its place");
+            warning(line(n.other), name(n.other) + " is a span whose nucleus " + name(n.node) +
+                                       " has no satellite of its own; it is dropped and " +
+                                       name(n.node) + " takes its place");
           }
           break;
         case repair_note::kind::span_without_satellite_removed:
@@ -324,6 +325,17 @@ class file_check {
           break;
       }
     }
+  }
+
+  // A node of the file for a node that a pass made: the first of the file's nodes below it.
+  int in_file(int id) const {
+    std::vector<int> pending{id};
+    for (std::size_t k = 0; k < pending.size() && k < 64; ++k) {
+      if (from_file(pending[k])) return pending[k];
+      for (int c = 1; c <= max_nodes; ++c)
+        if (state_.nodes[c].declared && state_.nodes[c].parent == pending[k]) pending.push_back(c);
+    }
+    return id;
   }
 
   // An error that ended the file's normalisation, retold with the file's ids and lines.
@@ -342,7 +354,7 @@ class file_check {
       error(line(m), "a new span would need the table place of " + name(m) + no_tree);
     } else if (message.find("more than one root") != std::string::npos) {
       std::vector<int> roots;
-      for (int id : listed_ids(message)) roots.push_back(id);
+      for (int id : listed_ids(message)) roots.push_back(in_file(id));
       const bool named =
           std::all_of(roots.begin(), roots.end(), [&](int r) { return from_file(r); });
       error(roots.empty() ? 0 : line(roots.back()),
