@@ -91,7 +91,7 @@ class file_check {
     std::vector<repair_note> notes;
     const std::size_t shown_before = ui_.messages.size();
     try {
-      normalise_tree(state_, log_, &notes);
+      normalise_tree_noting(state_, log_, &notes);
     } catch (const fatal_stop&) {
       retell(notes);
       const std::string message = last_message();

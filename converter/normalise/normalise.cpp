@@ -230,7 +230,12 @@ void remove_span_nodes_without_satellite(repair_context& ctx) {
 
 }  // namespace
 
-void normalise_tree(tessmark_state& state, conversion_log& log, std::vector<repair_note>* notes) {
+void normalise_tree(tessmark_state& state, conversion_log& log) {
+  normalise_tree_noting(state, log, nullptr);
+}
+
+void normalise_tree_noting(tessmark_state& state, conversion_log& log,
+                           std::vector<repair_note>* notes) {
   state.root.reset();
   try {
     repair_context ctx(state, log, notes);

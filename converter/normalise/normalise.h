@@ -27,10 +27,11 @@ struct repair_note {
   int count = 0;
 };
 
-// The seven repair passes, then build_binary_tree. With `notes`, each repair is noted there
-// too; the log is the same either way.
-void normalise_tree(tessmark_state& state, conversion_log& log,
-                    std::vector<repair_note>* notes = nullptr);
+// The seven repair passes, then build_binary_tree.
+void normalise_tree(tessmark_state& state, conversion_log& log);
+// The same, with each repair also noted in `notes`; the log is the same either way.
+void normalise_tree_noting(tessmark_state& state, conversion_log& log,
+                           std::vector<repair_note>* notes);
 
 // Checks the table, fills tree_nodes, finds the root, builds and orders the tree under root.
 void build_binary_tree(tessmark_state& state, conversion_log& log);
