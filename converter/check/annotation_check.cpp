@@ -142,6 +142,8 @@ class file_check {
         line = std::stoi(message.substr(at, digits - at));
         what = message.substr(digits + 2);
       }
+      // A file that cannot be read has no line; the name is said once.
+      if (digits == at && message.compare(at, 1, " ") == 0) what = message.substr(at + 1);
     }
     error(line, what + "; the file cannot be converted");
   }

@@ -176,6 +176,10 @@ TEST_F(CheckCommand, ExitStatusSummaryAndNoOutputs) {
   // A file with an error does not stop the others.
   EXPECT_EQ(tessmark("--check --source rs3 invalid_integer.rs3 isolated_segment.rs3"), 1);
   EXPECT_NE(out.find("2 files, 1 error, 1 warning\n"), std::string::npos) << out;
+  EXPECT_EQ(tessmark("--check --source rs3 missing.rs3"), 1);
+  EXPECT_EQ(out,
+            "missing.rs3: error: cannot open the file (No such file or directory); the file "
+            "cannot be converted\n1 file, 1 error, 0 warnings\n");
   EXPECT_EQ(tessmark("--check --xml --source rs3 clean.rs3"), 2);
   EXPECT_EQ(tessmark("--werror --xml --source rs3 clean.rs3"), 2);
   // Nothing is written beside the inputs or into the current folder.
