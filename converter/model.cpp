@@ -29,4 +29,11 @@ void reset_for_file(tessmark_state& state) {
 
 void free_tree(tessmark_state& state) { state.root.reset(); }
 
+bool is_multinuclear(const tessmark_state& state, const std::string& name) {
+  for (const std::string& listed : state.multinuc_relations) {
+    if (listed == name) return true;
+  }
+  return false;
+}
+
 }  // namespace tessmark

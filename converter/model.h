@@ -90,4 +90,7 @@ void reset_for_file(tessmark_state& state);
 // Releases the current tree; `root` is none afterwards.
 void free_tree(tessmark_state& state);
 
+// Whether `name` is one of the current file's multinuclear relations (exact bytes).
+bool is_multinuclear(const tessmark_state& state, const std::string& name);
+
 }  // namespace tessmark

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "converter/formats.h"
 #include "converter/normalise/normalise.h"
 #include "converter/readers/byte_source.h"
 #include "converter/readers/readers.h"
@@ -54,21 +55,23 @@ std::vector<declared_relation> header_relations(const std::string& path) {
 
 class file_check {
  public:
-  file_check(tessmark_state& state, const std::string& path, source_tool source)
-      : state_(state), path_(path), rs3_(source == source_tool::rsttool), log_(ui_) {}
+  file_check(tessmark_state& state, const std::string& path, const conversion_options& options)
+      : state_(state),
+        path_(path),
+        options_(options),
+        rs3_(options.source == "rs3"),
+        dis_(options.source == "dis"),
+        log_(ui_) {}
 
-  std::vector<diagnostic> run(const std::string& multinuc_list_path) {
+  std::vector<diagnostic> run() {
     reset_for_file(state_);
     state_.declaring_line = 0;
     std::vector<declared_relation> header;
     try {
-      if (rs3_) {
-        header = header_relations(path_);
-        read_rs3(state_, log_, path_);
-      } else {
-        load_multinuc_list(state_, log_, multinuc_list_path);
-        read_sgml(state_, log_, path_);
-      }
+      const source_format* source = find_source(options_.source);
+      if (source == nullptr) throw run_failure("unknown source '" + options_.source + "'");
+      if (rs3_) header = header_relations(path_);
+      source->read(state_, log_, options_, path_);
     } catch (const run_failure& failure) {
       reader_failure(failure.what());
       return sorted();
@@ -111,6 +114,10 @@ class file_check {
   // The node as the file names it: segments and groups by their own ids in RS3, nodes by
   // their ids in SGML.
   std::string name(int id) const {
+    if (dis_) {
+      if (id <= state_.leaf_limit) return "leaf " + std::to_string(id);
+      return "the span on line " + std::to_string(line(id));
+    }
     if (!rs3_) return "node " + std::to_string(id);
     if (id <= state_.leaf_limit) return "segment " + std::to_string(id);
     return "group " + std::to_string(id - state_.leaf_limit);
@@ -394,7 +401,8 @@ class file_check {
 
   tessmark_state& state_;
   std::string path_;
-  bool rs3_;
+  const conversion_options& options_;
+  bool rs3_, dis_;
   quiet_ui ui_;
   conversion_log log_;
   std::vector<node_vector> read_;           // the table as the reader left it
@@ -421,9 +429,8 @@ std::string format_check_summary(int files, int errors, int warnings) {
 }
 
 std::vector<diagnostic> check_annotation(tessmark_state& state, const std::string& path,
-                                         source_tool source,
-                                         const std::string& multinuc_list_path) {
-  return file_check(state, path, source).run(multinuc_list_path);
+                                         const conversion_options& options) {
+  return file_check(state, path, options).run();
 }
 
 }  // namespace tessmark

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "converter/model.h"
-#include "converter/run.h"
+#include "converter/options.h"
 
 namespace tessmark {
 
@@ -24,10 +24,10 @@ std::string format_diagnostic(const std::string& file, const diagnostic& d);
 // "213 files, 3 errors, 45 warnings"
 std::string format_check_summary(int files, int errors, int warnings);
 
-// Reads `path` with the reader of `source` (SGML files with the multinuclear list at
-// `multinuc_list_path`), runs the repair passes and builds the tree, and writes nothing.
-// Diagnostics come in line order. `state` is reset first and may be reused.
+// Reads `path` with the reader of the options' source (SGML files with their multinuclear
+// list), runs the repair passes and builds the tree, and writes nothing. Diagnostics come
+// in line order. `state` is reset first and may be reused.
 std::vector<diagnostic> check_annotation(tessmark_state& state, const std::string& path,
-                                         source_tool source, const std::string& multinuc_list_path);
+                                         const conversion_options& options);
 
 }  // namespace tessmark

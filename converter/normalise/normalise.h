@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/conversion_log.h"
 #include "converter/model.h"
-#include "converter/run.h"
 
 namespace tessmark {
 

@@ -17,14 +17,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tessmark::source_tool;
-
 const char* const multinuc_list = "fixture/multinuclear_relations.txt";
 
+tessmark::conversion_options options_for(const std::string& source) {
+  tessmark::conversion_options options;
+  options.source = source;
+  options.multinuc_list_path = multinuc_list;
+  return options;
+}
+
 std::vector<std::string> check(tessmark::tessmark_state& state, const std::string& file,
-                               source_tool source) {
+                               const std::string& source) {
   std::vector<std::string> lines;
-  for (const auto& d : tessmark::check_annotation(state, file, source, multinuc_list))
+  for (const auto& d : tessmark::check_annotation(state, file, options_for(source)))
     lines.push_back(tessmark::format_diagnostic(file, d));
   return lines;
 }
@@ -102,10 +107,10 @@ TEST(AnnotationCheck, EachDiagnosticNamesItsLineAndTheFilesOwnIds) {
     const std::string file = std::string("fixture/") + c.file;
     std::vector<std::string> expected;
     for (const auto& e : c.expected) expected.push_back(file + ":" + e);
-    EXPECT_EQ(check(*state, file, source_tool::rsttool), expected) << file;
+    EXPECT_EQ(check(*state, file, "rs3"), expected) << file;
   }
   // SGML files name their nodes by the ids they give them.
-  EXPECT_EQ(check(*state, "fixture/isolated_node.sgml", source_tool::annotation_tool),
+  EXPECT_EQ(check(*state, "fixture/isolated_node.sgml", "sgml"),
             std::vector<std::string>{"fixture/isolated_node.sgml:4: warning: node 5002 has no "
                                      "parent and nothing attached to it; it is left out of the "
                                      "tree"});
@@ -122,13 +127,18 @@ TEST(AnnotationCheck, SummaryLine) {
 TEST(AnnotationCheck, EveryCorpusFileIsCheckedWithLines) {
   auto state = std::make_unique<tessmark::tessmark_state>();
   int files = 0, diagnostics = 0;
-  for (const char* folder : {"gum-rs3", "pcc-rs3", "misc-rs3", "gum-rs4"}) {
+  const std::pair<const char*, const char*> folders[] = {{"gum-rs3", "rs3"},
+                                                         {"pcc-rs3", "rs3"},
+                                                         {"misc-rs3", "rs3"},
+                                                         {"gum-rs4", "rs3"},
+                                                         {"dis", "dis"}};
+  for (const auto& [folder, source] : folders) {
     const fs::path dir = fs::path(CORPUS_DIR) / folder;
     if (!fs::is_directory(dir)) continue;
+    const tessmark::conversion_options options = options_for(source);
     for (const auto& entry : fs::directory_iterator(dir)) {
       ++files;
-      for (const auto& d : tessmark::check_annotation(*state, entry.path().string(),
-                                                      source_tool::rsttool, multinuc_list)) {
+      for (const auto& d : tessmark::check_annotation(*state, entry.path().string(), options)) {
         ++diagnostics;
         EXPECT_GT(d.line, 0) << entry.path() << ": " << d.text;
       }
