@@ -109,6 +109,11 @@ TEST(AnnotationCheck, EachDiagnosticNamesItsLineAndTheFilesOwnIds) {
     for (const auto& e : c.expected) expected.push_back(file + ":" + e);
     EXPECT_EQ(check(*state, file, "rs3"), expected) << file;
   }
+  // .dis files name their leaves by number.
+  EXPECT_EQ(check(*state, "fixture/two_satellites.dis", "dis"),
+            std::vector<std::string>{"fixture/two_satellites.dis:2: warning: leaf 1 has 2 "
+                                     "satellites; they are nested in 1 new span so that the tree "
+                                     "is binary"});
   // SGML files name their nodes by the ids they give them.
   EXPECT_EQ(check(*state, "fixture/isolated_node.sgml", "sgml"),
             std::vector<std::string>{"fixture/isolated_node.sgml:4: warning: node 5002 has no "
