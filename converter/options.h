@@ -18,6 +18,8 @@ struct conversion_options {
   // With "logical-structure": the segment texts go into the structure file itself.
   bool spans_in_structure = false;
   bool warnings = false;
+  // Replace an existing relation record file without carrying its annotations over.
+  bool discard_annotations = false;
   // Where the run-wide files ("RST_log.txt", "statistics.pl", ...) land; empty means the
   // process's current directory.
   std::filesystem::path run_directory;

@@ -11,13 +11,15 @@ namespace tessmark {
 // Reads `path` whole; throws run_failure naming the file when it cannot be opened or read.
 std::string read_input_file(const std::string& path);
 
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 // 1-based line number of `offset` in `text`; CR LF, LF and a lone CR each end one line.
 std::size_t line_at(std::string_view text, std::size_t offset);
 
 // "path:line: " for messages about the byte at `offset`.
 std::string position_prefix(const std::string& path, std::string_view text, std::size_t offset);
 
-// Cursor over the file's bytes up to the first code 26.
+// Cursor over the file's bytes up to the first code 26, after a UTF-8 byte order mark.
 class byte_source {
  public:
   explicit byte_source(const std::string& path);
@@ -36,15 +38,15 @@ class byte_source {
   std::string where(std::size_t offset) const;
   // 1-based line of `offset`, counted on from the last call so that a reader asking in
   // file order pays one pass over the file.
-  std::size_t line_of(std::size_t offset);
+  std::size_t line_of(std::size_t offset) const;
 
  private:
   std::string path_;
   std::string data_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::size_t counted_to_ = 0;    // line_of has counted the breaks before this offset
-  std::size_t counted_line_ = 1;  // the line at counted_to_
+  mutable std::size_t counted_to_ = 0;    // line_of has counted the breaks before this offset
+  mutable std::size_t counted_line_ = 1;  // the line at counted_to_
 };
 
 // Appends a segment byte the way both annotation readers normalise segment texts: a tab,

@@ -275,9 +275,8 @@ class dis_parser {
         }
         multinuc = nuclei > 1;
       }
-      declare_node(state_, log_, node.id, parent, std::move(relation),
-                   node.leaf ? segment_text(node.text) : std::string(), multinuc,
-                   static_cast<int>(source_.line_of(node.offset)));
+      declare_node(state_, log_, source_, node.offset, node.id, parent, std::move(relation),
+                   node.leaf ? segment_text(node.text) : std::string(), multinuc);
     }
   }
 

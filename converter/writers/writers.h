@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/conversion_log.h"
 #include "converter/model.h"
+#include "converter/writers/annotation_carry_over.h"
 
 namespace tessmark {
 
@@ -16,9 +18,29 @@ void write_logical_structure(const tessmark_state& state, const std::string& pat
                              bool spans_in_structure);
 
 // Relation records: path + ".lorvan".
-void create_relation_record_file(const std::string& input_path);
 std::string fill_labels(node_tree* node);
-void write_relation_records(const std::string& input_path, const node_tree* node);
+// The records of `node` and its subtree, in pre-order, with empty annotation fields.
+std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node);
+
+// What writing one relation record file did with the annotations of the file it replaced.
+struct relation_record_outcome {
+  bool annotations_carried = false;     // the old file held annotations
+  std::size_t kept = 0;                 // new records that took an annotation
+  std::vector<record_fields> unplaced;  // annotated old records that no new record took
+  std::string backup_path;              // where the old file is kept, when some were unplaced
+};
+
+// Writes input_path + ".lorvan" whole, with the records of `node` (none for an absent tree).
+// With `keep_annotations`, the annotations of an existing file pass to the matching new
+// records first, and the old file is kept under a backup name when some find no record.
+relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
+                                               bool keep_annotations = false);
+
+// Logs a warning for each annotated old record that found no new one (whether or not
+// warnings are on: they are about data), then the summary of what was kept and where the
+// old file went, which the user interface also shows.
+void report_carried_annotations(conversion_log& log, const std::string& record_file,
+                                const relation_record_outcome& outcome);
 
 // XML tree: path + ".xml".
 std::string xml_element(int depth, const node_tree* node);
