@@ -4,11 +4,14 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "converter/normalise/normalise.h"
 #include "converter/readers/byte_source.h"
 #include "converter/readers/readers.h"
+#include "converter/readers/rs3_signals.h"
+#include "converter/writers/signal_markers.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -65,6 +68,12 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
   } else {
     read_rs3(state, log, path);
   }
+  // Signals point into the file as read, so they are taken before the normaliser repairs it.
+  std::optional<rs3_signal_set> signals;
+  if (options.source == source_tool::rsttool && options.relation_records &&
+      !options.signal_types.empty()) {
+    signals = read_rs3_signals(state, log, path, options.signal_types);
+  }
   // Without a tree the writers still run: each meets an absent root.
   normalise_tree(state, log);
   if (options.logical_structure) {
@@ -79,7 +88,14 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
         [&] {
           create_relation_record_file(path);
           fill_labels(state.root.get());
-          write_relation_records(path, state.root.get());
+          if (signals) {
+            std::vector<relation_record_entry> records =
+                collect_relation_records(path, state.root.get());
+            place_signal_markers(*signals, records, log, state.warnings_enabled);
+            append_relation_records(path, records);
+          } else {
+            write_relation_records(path, state.root.get());
+          }
         },
         path);
   }

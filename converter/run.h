@@ -25,6 +25,8 @@ struct conversion_options {
   bool xml_tree = false;
   bool tree_statistics = false;
   bool warnings = false;
+  // Signal types ("dm") whose signals fill the markers of the relation records; RS3 only.
+  std::vector<std::string> signal_types;
   // Where "RST_log.txt", "statistics.pl" and "dis_relations.txt" land; empty means the
   // process's current directory.
   std::filesystem::path run_directory;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/model.h"
+#include "converter/readers/rs3_signals.h"
 #include "converter/run.h"
 
 namespace {
@@ -35,6 +36,9 @@ Actions (at least one):
   --spans-in-structure     put the segment texts into FILE_RSTrees.txt instead
   --relation-records       write the relation record file FILE.lorvan
   --xml                    write the XML tree FILE.xml
+  --signals TYPES          with --source rs3 and --relation-records: fill the markers of
+                           the relation records from the file's signals of these types,
+                           a comma list such as dm or dm,orphan
   --tree-statistics        tally tree shapes over all FILEs into statistics.pl
   --dis-harvest            collect the relation names of .dis FILEs into dis_relations.txt
                            (harvested only without the four actions above; with any of
@@ -148,6 +152,13 @@ int main(int argc, char** argv) {
       if (!take_value(options.multinuc_list_path)) {
         return usage_error("--multinuc-list needs a file path");
       }
+    } else if (arg == "--signals") {
+      std::string types;
+      if (!take_value(types)) return usage_error("--signals needs a list of signal types");
+      options.signal_types = tessmark::split_signal_types(types);
+      if (options.signal_types.empty()) {
+        return usage_error("--signals needs at least one signal type, such as dm");
+      }
     } else if (arg == "-C") {
       if (i + 1 >= argc) return usage_error("-C needs a directory");
       options.run_directory = absolute_from(start, argv[++i]);
@@ -179,6 +190,12 @@ int main(int argc, char** argv) {
     }
   }
   options.files = files;
+  if (!options.signal_types.empty()) {
+    if (options.source != tessmark::source_tool::rsttool) {
+      return usage_error("--signals needs --source rs3");
+    }
+    if (!options.relation_records) return usage_error("--signals needs --relation-records");
+  }
 
   console_ui ui(quiet);
   tessmark::conversion_log log(ui);

@@ -1,4 +1,5 @@
 // The relation record file: one record per relation instance of the tree, in pre-order.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -27,8 +28,9 @@ std::string volitional(const std::string& relation) {
   return contains(relation, "vol") ? "True" : "False";
 }
 
-// The record of internal node `n`, whose two children are present.
-std::string record_of(const node_tree& n, const std::string& from) {
+// The fields of internal node `n`, whose two children are present.
+std::array<std::string, record_format::field_count> fields_of(const node_tree& n,
+                                                              const std::string& from) {
   const node_tree& l = *n.left;
   const node_tree& r = *n.right;
   // The relation name and the path are flattened like the span texts: a "#", CR or LF in
@@ -52,7 +54,30 @@ std::string record_of(const node_tree& n, const std::string& from) {
       "",
       "",
       ""};
-  return record_format::format_record(f);
+  return f;
+}
+
+std::string record_of(const node_tree& n, const std::string& from) {
+  return record_format::format_record(fields_of(n, from));
+}
+
+// The segment ids under `node`, ascending.
+std::vector<int> segments_under(const node_tree* node) {
+  std::vector<int> ids;
+  std::vector<const node_tree*> stack{node};
+  while (!stack.empty()) {
+    const node_tree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->id != -1) {
+      ids.push_back(n->id);
+      continue;
+    }
+    stack.push_back(n->right.get());
+    stack.push_back(n->left.get());
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 }  // namespace
@@ -98,6 +123,35 @@ void write_relation_records(const std::string& input_path, const node_tree* node
     stack.push_back(n->right.get());
     stack.push_back(n->left.get());
   }
+}
+
+}  // namespace tessmark
+
+namespace tessmark {
+
+std::vector<relation_record_entry> collect_relation_records(const std::string& input_path,
+                                                            const node_tree* node) {
+  const std::string from = input_path + ".lorvan";
+  std::vector<relation_record_entry> records;
+  std::vector<const node_tree*> stack{node};
+  while (!stack.empty()) {
+    const node_tree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr || n->relation.empty() || !n->left || !n->right) continue;
+    records.push_back(
+        {fields_of(*n, from), segments_under(n->left.get()), segments_under(n->right.get())});
+    stack.push_back(n->right.get());
+    stack.push_back(n->left.get());
+  }
+  return records;
+}
+
+void append_relation_records(const std::string& input_path,
+                             const std::vector<relation_record_entry>& records) {
+  if (records.empty()) return;
+  append_file file(input_path + ".lorvan");
+  for (const relation_record_entry& record : records)
+    file.append(record_format::format_record(record.fields));
 }
 
 }  // namespace tessmark

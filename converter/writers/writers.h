@@ -1,8 +1,10 @@
 // The outputs derived from the tree of one file, and the run-wide tree statistics.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "converter/model.h"
 
@@ -18,6 +20,18 @@ void write_logical_structure(const tessmark_state& state, const std::string& pat
 void create_relation_record_file(const std::string& input_path);
 std::string fill_labels(node_tree* node);
 void write_relation_records(const std::string& input_path, const node_tree* node);
+
+// The same records held in memory, each with the segment ids of its two spans (ascending),
+// so that a pass can fill fields before they are appended to the file.
+struct relation_record_entry {
+  std::array<std::string, 18> fields;
+  std::vector<int> span1_segments;
+  std::vector<int> span2_segments;
+};
+std::vector<relation_record_entry> collect_relation_records(const std::string& input_path,
+                                                            const node_tree* node);
+void append_relation_records(const std::string& input_path,
+                             const std::vector<relation_record_entry>& records);
 
 // XML tree: path + ".xml".
 std::string xml_element(int depth, const node_tree* node);

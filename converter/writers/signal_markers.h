@@ -1,0 +1,24 @@
+// Fills the marker fields of relation records from the signals of their file: each signal
+// goes to the smallest record of its relation whose spans hold its node and its tokens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "converter/readers/rs3_signals.h"
+#include "converter/run.h"
+#include "converter/writers/writers.h"
+
+namespace tessmark {
+
+// The index of the record that takes `signal`, or -1 when none does.
+int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
+                      const std::vector<relation_record_entry>& records);
+
+// Sets Marker1, Position1, Marker2 and Position2 of every record that takes a signal; the
+// fields of a side without markers stay empty. A signal that no record takes is logged as a
+// warning when `warnings` is on.
+void place_signal_markers(const rs3_signal_set& set, std::vector<relation_record_entry>& records,
+                          conversion_log& log, bool warnings);
+
+}  // namespace tessmark
