@@ -28,7 +28,7 @@ namespace tessmark {
 namespace {
 
 constexpr int form_width = 504;
-constexpr int form_height = 600;
+constexpr int form_height = 616;
 constexpr int path_role = Qt::UserRole;
 
 const char* const multinuc_list_name = "multinuclear_relations_vindel.txt";
@@ -106,7 +106,7 @@ void TMainForm::create_controls() {
   Button1 = place(new QPushButton(QStringLiteral("Open")), GroupBox3, "Button1", 424, 18, 59, 25);
 
   GroupBox2 = place(new QGroupBox(QStringLiteral(" Actions to perform on the selected files ")),
-                    this, "GroupBox2", 8, 368, 489, 89);
+                    this, "GroupBox2", 8, 368, 489, 105);
   CheckBox1 = place(new QCheckBox(QStringLiteral("Produce Vindel logical structure")), GroupBox2,
                     "CheckBox1", 8, 18, 209, 17);
   RadioButton2 = place(new QRadioButton(QStringLiteral("Store text spans in an independent file")),
@@ -115,17 +115,19 @@ void TMainForm::create_controls() {
                        GroupBox2, "RadioButton1", 32, 50, 217, 17);
   CheckBox2 = place(new QCheckBox(QStringLiteral("Produce Velmora input data")), GroupBox2,
                     "CheckBox2", 256, 18, 217, 17);
+  CheckBox7 = place(new QCheckBox(QStringLiteral("Fill markers from signals (dm)")), GroupBox2,
+                    "CheckBox7", 280, 34, 201, 17);
   CheckBox6 = place(new QCheckBox(QStringLiteral("Extract tree structure statistics")), GroupBox2,
-                    "CheckBox6", 256, 34, 209, 17);
+                    "CheckBox6", 256, 50, 209, 17);
   CheckBox5 = place(new QCheckBox(QStringLiteral("Produce XML file (Tavrin format)")), GroupBox2,
-                    "CheckBox5", 256, 50, 209, 17);
+                    "CheckBox5", 256, 66, 209, 17);
   CheckBox4 = place(new QCheckBox(QStringLiteral("Retrieve relations from DIS files")), GroupBox2,
-                    "CheckBox4", 256, 66, 177, 17);
+                    "CheckBox4", 256, 82, 177, 17);
 
-  Button2 = place(new QPushButton(QStringLiteral("Go!")), this, "Button2", 215, 464, 75, 25);
+  Button2 = place(new QPushButton(QStringLiteral("Go!")), this, "Button2", 215, 480, 75, 25);
   CheckBox3 =
-      place(new QCheckBox(QStringLiteral("Activate warnings")), this, "CheckBox3", 8, 488, 113, 17);
-  Memo1 = place(new QPlainTextEdit, this, "Memo1", 8, 504, 489, 89);
+      place(new QCheckBox(QStringLiteral("Activate warnings")), this, "CheckBox3", 8, 504, 113, 17);
+  Memo1 = place(new QPlainTextEdit, this, "Memo1", 8, 520, 489, 89);
 
   // Two separate choices: the source tool, and where the segment texts go.
   auto* source_group = new QButtonGroup(this);
@@ -175,6 +177,9 @@ void TMainForm::connect_rules() {
   connect(CheckBox2, &QCheckBox::toggled, this, &TMainForm::CheckBox2Click);
   connect(CheckBox4, &QCheckBox::toggled, this, &TMainForm::CheckBox4Click);
   connect(CheckBox5, &QCheckBox::toggled, this, &TMainForm::CheckBox5Click);
+  // Signals come with RS3 files only and fill the relation records.
+  connect(CheckBox2, &QCheckBox::toggled, this, &TMainForm::update_signal_box);
+  connect(RadioButton4, &QRadioButton::toggled, this, &TMainForm::update_signal_box);
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
 
@@ -189,9 +194,9 @@ void TMainForm::connect_rules() {
 void TMainForm::set_tab_order() {
   const QWidget* order[] = {
       Button2,   DriveComboBox1, DirectoryListBox1, FileListBox1, FilterComboBox1,
-      CheckBox1, CheckBox2,      RadioButton1,      RadioButton2, CheckBox4,
-      CheckBox5, CheckBox6,      CheckBox3,         Memo1,        Edit1,
-      Button1,   RadioButton3,   RadioButton4};
+      CheckBox1, CheckBox2,      CheckBox7,         RadioButton1, RadioButton2,
+      CheckBox4, CheckBox5,      CheckBox6,         CheckBox3,    Memo1,
+      Edit1,     Button1,        RadioButton3,      RadioButton4};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
   }
@@ -294,6 +299,7 @@ void TMainForm::FormCreate() {
   RadioButton1->setEnabled(false);
   RadioButton2->setEnabled(false);
   RadioButton3->setChecked(true);
+  update_signal_box();
   Edit1->setText(QDir::currentPath() + QLatin1Char('/') + QLatin1String(multinuc_list_name));
 }
 
@@ -334,6 +340,12 @@ void TMainForm::CheckBox4Click() {
   RadioButton4->setEnabled(!ticked);
   Edit1->setEnabled(!ticked);
   Button1->setEnabled(!ticked);
+  update_signal_box();
+}
+
+void TMainForm::update_signal_box() {
+  CheckBox7->setEnabled(CheckBox2->isChecked() && RadioButton4->isChecked() &&
+                        RadioButton4->isEnabled());
 }
 
 void TMainForm::Button1Click() {
@@ -357,6 +369,7 @@ conversion_options TMainForm::options() const {
   result.xml_tree = CheckBox5->isChecked();
   result.tree_statistics = CheckBox6->isChecked();
   result.warnings = CheckBox3->isChecked();
+  if (CheckBox7->isEnabled() && CheckBox7->isChecked()) result.signal_types = {"dm"};
   return result;
 }
 

@@ -48,6 +48,7 @@ class TMainForm : public QWidget, public run_ui {
   QRadioButton* RadioButton2;
   QRadioButton* RadioButton1;
   QCheckBox* CheckBox2;
+  QCheckBox* CheckBox7;  // markers from the RS3 file's dm signals, under CheckBox2
   QCheckBox* CheckBox6;
   QCheckBox* CheckBox5;
   QCheckBox* CheckBox4;
@@ -101,6 +102,8 @@ class TMainForm : public QWidget, public run_ui {
   void fill_file_list();
   void location_chosen(int index);
   void show_idle();
+  // CheckBox7 counts only with relation records from RS3 files.
+  void update_signal_box();
 
   form_host& host_;
   tessmark_state state_;
