@@ -24,6 +24,7 @@
 #include "database/ui/db_navigator.h"
 #include "database/ui/form_scale.h"
 #include "database/ui/import_form.h"
+#include "database/ui/marker_highlight.h"
 #include "database/ui/message_boxes.h"
 #include "database/ui/text_encoding.h"
 #include "database/writeback.h"
@@ -146,7 +147,10 @@ TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, save_file_chooser
   build_search_group(central);
   build_menu();
 
-  binding_.on_loaded([this] { navigator_->follow(state_.table->bof(), state_.table->eof()); });
+  binding_.on_loaded([this] {
+    navigator_->follow(state_.table->bof(), state_.table->eof());
+    show_marker_highlights();
+  });
 
   about_form_ = new TAboutForm(this);
   import_form_ = new TImportForm(state_, *port_, this);
@@ -214,6 +218,13 @@ void TMainForm::build_record_group(QWidget* central) {
   binding_.bind(marker2, "Marker2", false);
   binding_.bind(position2, "Position2");
   tab_order.insert(tab_order.end(), {marker1, position1, marker2, position2});
+  span1_ = span1;
+  span2_ = span2;
+  marker1_ = marker1;
+  marker2_ = marker2;
+  // The highlight follows a marker as it is typed, before the record is stored.
+  for (QLineEdit* marker : {marker1, marker2})
+    connect(marker, &QLineEdit::textChanged, this, [this] { show_marker_highlights(); });
 
   auto* previous_text = make_button(group, "Button2", "Previous text");
   place(previous_text, 112, 368, 84, 25);
@@ -372,6 +383,11 @@ std::string TMainForm::search_bytes(QComboBox* box) const {
 }
 
 bool TMainForm::forward() const { return forward_->isChecked(); }
+
+void TMainForm::show_marker_highlights() {
+  highlight_marker(*span1_, marker1_->text());
+  highlight_marker(*span2_, marker2_->text());
+}
 
 void TMainForm::FormCreate() {
   run_command([this] {

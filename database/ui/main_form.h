@@ -15,6 +15,7 @@
 class QComboBox;
 class QDialog;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -90,6 +91,8 @@ class TMainForm : public QMainWindow {
   // The bytes to search for: the listed value when the text is one of the box's items.
   std::string search_bytes(QComboBox* box) const;
   bool forward() const;
+  // Marks the words of each marker in its span text.
+  void show_marker_highlights();
 
   lorvan_state& state_;
   std::unique_ptr<lorvan_ui> own_messages_;
@@ -101,6 +104,10 @@ class TMainForm : public QMainWindow {
   QComboBox* relation_box_ = nullptr;  // ComboBox1
   QComboBox* text_box_ = nullptr;      // ComboBox4
   QLineEdit* marker_box_ = nullptr;    // Edit3
+  QPlainTextEdit* span1_ = nullptr;    // DBMemo1
+  QPlainTextEdit* span2_ = nullptr;    // DBMemo2
+  QLineEdit* marker1_ = nullptr;       // DBEdit11
+  QLineEdit* marker2_ = nullptr;       // DBEdit13
   QRadioButton* forward_ = nullptr;    // RadioButton1
   TAboutForm* about_form_ = nullptr;
   TImportForm* import_form_ = nullptr;
