@@ -61,19 +61,23 @@ class signal_scanner {
   rs3_signal_set read() {
     number_tokens(state_, set_);
     std::string_view text = source_.text();
+    // Lines are counted as they go by, for messages; CR LF, LF and a lone CR each end one.
     std::size_t pos = 0;
+    std::size_t line_number = 1;
     while (pos < text.size()) {
       std::size_t end = text.find_first_of("\r\n", pos);
       if (end == std::string_view::npos) end = text.size();
       std::string_view line = text.substr(pos, end - pos);
-      if (line.find("<signal ") != std::string_view::npos) read_signal(line, pos);
+      if (line.find("<signal ") != std::string_view::npos) read_signal(line, pos, line_number);
+      if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
       pos = end + 1;
+      ++line_number;
     }
     return std::move(set_);
   }
 
  private:
-  void read_signal(std::string_view line, std::size_t line_offset) {
+  void read_signal(std::string_view line, std::size_t line_offset, std::size_t line_number) {
     std::optional<std::string_view> type = attribute(line, "type");
     if (!type || std::find(types_.begin(), types_.end(), *type) == types_.end()) return;
     std::optional<std::string_view> source = attribute(line, "source");
@@ -81,7 +85,7 @@ class signal_scanner {
     if (!source) fail(line_offset, "a signal needs a source");
     if (!tokens || tokens->empty()) return;  // nothing in the text to point at
     rs3_signal signal;
-    signal.line = line_at(source_.text(), line_offset);
+    signal.line = line_number;
     signal.source = std::string(*source);
     signal.type = std::string(*type);
     signal.token_list = std::string(*tokens);

@@ -89,11 +89,12 @@ std::string position_of(const rs3_signal_set& set, const side_markers& side,
 int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
                       const std::vector<relation_record_entry>& records) {
   if (signal.relation.empty() || signal.subtree.empty()) return -1;
+  const std::string relation = record_format::flatten(signal.relation);
   int best = -1;
   std::size_t best_size = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const relation_record_entry& record = records[r];
-    if (record.fields[0] != record_format::flatten(signal.relation)) continue;
+    if (record.fields[0] != relation) continue;
     if (!holds_all(record.span1_segments, signal.subtree) &&
         !holds_all(record.span2_segments, signal.subtree))
       continue;
