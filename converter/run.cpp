@@ -89,9 +89,9 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
           create_relation_record_file(path);
           fill_labels(state.root.get());
           if (signals) {
-            std::vector<relation_record_entry> records =
-                collect_relation_records(path, state.root.get());
-            place_signal_markers(*signals, records, log, state.warnings_enabled);
+            std::vector<record_fields> records = collect_relation_records(path, state.root.get());
+            place_signal_markers(*signals, records, relation_record_spans(state.root.get()), log,
+                                 state.warnings_enabled);
             append_relation_records(path, records);
           } else {
             write_relation_records(path, state.root.get());

@@ -129,29 +129,41 @@ void write_relation_records(const std::string& input_path, const node_tree* node
 
 namespace tessmark {
 
-std::vector<relation_record_entry> collect_relation_records(const std::string& input_path,
-                                                            const node_tree* node) {
-  const std::string from = input_path + ".lorvan";
-  std::vector<relation_record_entry> records;
+// Internal nodes that make records, in pre-order; an empty relation ends the walk below it.
+template <typename Visit>
+void for_each_record_node(const node_tree* node, Visit visit) {
   std::vector<const node_tree*> stack{node};
   while (!stack.empty()) {
     const node_tree* n = stack.back();
     stack.pop_back();
     if (n == nullptr || n->relation.empty() || !n->left || !n->right) continue;
-    records.push_back(
-        {fields_of(*n, from), segments_under(n->left.get()), segments_under(n->right.get())});
+    visit(*n);
     stack.push_back(n->right.get());
     stack.push_back(n->left.get());
   }
+}
+
+std::vector<record_fields> collect_relation_records(const std::string& input_path,
+                                                    const node_tree* node) {
+  const std::string from = input_path + ".lorvan";
+  std::vector<record_fields> records;
+  for_each_record_node(node, [&](const node_tree& n) { records.push_back(fields_of(n, from)); });
   return records;
 }
 
+std::vector<record_spans> relation_record_spans(const node_tree* node) {
+  std::vector<record_spans> spans;
+  for_each_record_node(node, [&](const node_tree& n) {
+    spans.push_back({segments_under(n.left.get()), segments_under(n.right.get())});
+  });
+  return spans;
+}
+
 void append_relation_records(const std::string& input_path,
-                             const std::vector<relation_record_entry>& records) {
+                             const std::vector<record_fields>& records) {
   if (records.empty()) return;
   append_file file(input_path + ".lorvan");
-  for (const relation_record_entry& record : records)
-    file.append(record_format::format_record(record.fields));
+  for (const record_fields& record : records) file.append(record_format::format_record(record));
 }
 
 }  // namespace tessmark

@@ -22,11 +22,11 @@ bool holds_all(const std::vector<int>& sorted_ids, const std::vector<int>& wante
 }
 
 // 1 or 2 for the span whose segments hold `token`, 0 for neither.
-int side_of(const rs3_signal_set& set, const relation_record_entry& record, int token) {
+int side_of(const rs3_signal_set& set, const record_spans& record, int token) {
   if (!set.has_token(token)) return 0;
   int segment = set.token_segment[static_cast<std::size_t>(token) - 1];
-  if (holds(record.span1_segments, segment)) return 1;
-  if (holds(record.span2_segments, segment)) return 2;
+  if (holds(record.span1, segment)) return 1;
+  if (holds(record.span2, segment)) return 2;
   return 0;
 }
 
@@ -87,21 +87,21 @@ std::string position_of(const rs3_signal_set& set, const side_markers& side,
 }  // namespace
 
 int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
-                      const std::vector<relation_record_entry>& records) {
+                      const std::vector<record_fields>& records,
+                      const std::vector<record_spans>& spans) {
   if (signal.relation.empty() || signal.subtree.empty()) return -1;
   const std::string relation = record_format::flatten(signal.relation);
   int best = -1;
   std::size_t best_size = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    const relation_record_entry& record = records[r];
-    if (record.fields[0] != relation) continue;
-    if (!holds_all(record.span1_segments, signal.subtree) &&
-        !holds_all(record.span2_segments, signal.subtree))
+    if (records[r][0] != relation) continue;
+    const record_spans& record = spans[r];
+    if (!holds_all(record.span1, signal.subtree) && !holds_all(record.span2, signal.subtree))
       continue;
     bool tokens_inside = std::all_of(signal.tokens.begin(), signal.tokens.end(),
                                      [&](int token) { return side_of(set, record, token) != 0; });
     if (!tokens_inside) continue;
-    std::size_t size = record.span1_segments.size() + record.span2_segments.size();
+    std::size_t size = record.span1.size() + record.span2.size();
     if (best == -1 || size < best_size) {
       best = static_cast<int>(r);
       best_size = size;
@@ -110,12 +110,13 @@ int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
   return best;
 }
 
-void place_signal_markers(const rs3_signal_set& set, std::vector<relation_record_entry>& records,
-                          conversion_log& log, bool warnings) {
+void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>& records,
+                          const std::vector<record_spans>& spans, conversion_log& log,
+                          bool warnings) {
   // Per record that takes a signal: the markers of its two sides.
   std::unordered_map<std::size_t, std::array<side_markers, 2>> placed;
   for (const rs3_signal& signal : set.signals) {
-    int r = record_for_signal(signal, set, records);
+    int r = record_for_signal(signal, set, records, spans);
     if (r < 0) {
       if (warnings) {
         log.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + signal.type +
@@ -127,7 +128,7 @@ void place_signal_markers(const rs3_signal_set& set, std::vector<relation_record
     auto& sides = placed[static_cast<std::size_t>(r)];
     bool on_side[2] = {false, false};
     for (int token : signal.tokens) {
-      int side = side_of(set, records[static_cast<std::size_t>(r)], token) - 1;
+      int side = side_of(set, spans[static_cast<std::size_t>(r)], token) - 1;
       sides[side].tokens.push_back(token);
       on_side[side] = true;
     }
@@ -135,12 +136,12 @@ void place_signal_markers(const rs3_signal_set& set, std::vector<relation_record
       if (on_side[side]) ++sides[side].signal_count;
   }
   for (auto& [r, sides] : placed) {
-    relation_record_entry& record = records[r];
+    record_fields& record = records[r];
     for (int side = 0; side < 2; ++side) {
       if (sides[side].tokens.empty()) continue;
-      const std::vector<int>& segments = side == 0 ? record.span1_segments : record.span2_segments;
-      record.fields[marker1_field + 2 * side] = marker_text(set, sides[side].tokens);
-      record.fields[marker1_field + 2 * side + 1] = position_of(set, sides[side], segments);
+      const std::vector<int>& segments = side == 0 ? spans[r].span1 : spans[r].span2;
+      record[marker1_field + 2 * side] = marker_text(set, sides[side].tokens);
+      record[marker1_field + 2 * side + 1] = position_of(set, sides[side], segments);
     }
   }
 }

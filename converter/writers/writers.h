@@ -21,17 +21,19 @@ void create_relation_record_file(const std::string& input_path);
 std::string fill_labels(node_tree* node);
 void write_relation_records(const std::string& input_path, const node_tree* node);
 
-// The same records held in memory, each with the segment ids of its two spans (ascending),
-// so that a pass can fill fields before they are appended to the file.
-struct relation_record_entry {
-  std::array<std::string, 18> fields;
-  std::vector<int> span1_segments;
-  std::vector<int> span2_segments;
-};
-std::vector<relation_record_entry> collect_relation_records(const std::string& input_path,
-                                                            const node_tree* node);
+// The same records held in memory, to be filled further before they are appended.
+using record_fields = std::array<std::string, 18>;
+std::vector<record_fields> collect_relation_records(const std::string& input_path,
+                                                    const node_tree* node);
 void append_relation_records(const std::string& input_path,
-                             const std::vector<relation_record_entry>& records);
+                             const std::vector<record_fields>& records);
+
+// The segment ids under the two spans of each record (ascending), in the records' order.
+struct record_spans {
+  std::vector<int> span1;
+  std::vector<int> span2;
+};
+std::vector<record_spans> relation_record_spans(const node_tree* node);
 
 // XML tree: path + ".xml".
 std::string xml_element(int depth, const node_tree* node);
