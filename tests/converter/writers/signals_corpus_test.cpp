@@ -193,6 +193,21 @@ TEST(SignalCorpus, DiscourseMarkersOfTheWholeFolderLandInTheirSpans) {
   // All but a handful are placed.
   EXPECT_GT(total, 7000u);
   EXPECT_LE(total - placed, 5u);
+
+  // Lorvan takes them as annotators' markers: its marker search finds them and its report
+  // counts them in the marker sections.
+  const std::string lorvan = "cd '" + marked.string() + "' && '" LORVAN_BIN "' --db Lorvan.db ";
+  ASSERT_EQ(std::system((lorvan + "import *.lorvan > /dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((lorvan + "search --marker 'on the other hand' > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((lorvan + "stats report.txt 2> /dev/null").c_str()), 0);
+  const std::string report = read_file(marked / "report.txt");
+  const std::size_t markers = report.find("*** Relations, their order, and their markers");
+  const std::size_t relations = report.find("*** Markers (in the first and second propositions)");
+  ASSERT_NE(markers, std::string::npos);
+  ASSERT_NE(relations, std::string::npos);
+  EXPECT_NE(report.find("\twhen(beginning) - none, with "), std::string::npos);
+  EXPECT_NE(report.find("when(beginning) - none:\r\n\tcontext-circumstance-SN, with "),
+            std::string::npos);
   fs::remove_all(base);
 }
 
