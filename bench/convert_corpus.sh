@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Converts every RS3 file of the corpora, one large generated RS3 document and one generated
+# Converts every RS3 file of the corpora, the .dis trees of the dis folder, one large generated RS3 document and one generated
 # SGML document of 5000 segments, with all four tree outputs, and sets the time against a
 # plain copy of the same bytes (reading the inputs and writing files of the outputs' sizes).
 # Reports error lines of a log, and a 5000-segment record file short of 4999 records, on
@@ -201,6 +201,14 @@ for folder in "$corpus"/*/; do
   cp "$folder"*.rs3 "$work/$name/"
   measure "$name" "$work/$name" rs3 "${rs3_options[@]}"
 done
+
+# The .dis trees, read whole, with the same four outputs.
+if compgen -G "$corpus/dis/*.dis" >/dev/null; then
+  mkdir -p "$work/dis"
+  cp "$corpus"/dis/*.dis "$work/dis/"
+  measure "dis" "$work/dis" dis --source dis --logical-structure --relation-records --xml \
+    --tree-statistics
+fi
 
 mkdir -p "$work/generated"
 generate_rs3 "$work/generated/generated_2500.rs3" 2500

@@ -1,4 +1,4 @@
-#include "converter/run.h"
+#include "converter/conversion_log.h"
 
 namespace tessmark {
 

@@ -23,10 +23,18 @@ void reset_for_file(tessmark_state& state) {
     state.tree_nodes[id].used = false;
   }
   state.multinuc_relations.clear();
+  state.file_signals.reset();
   state.root.reset();
   state.leaf_limit = 5000;
 }
 
 void free_tree(tessmark_state& state) { state.root.reset(); }
+
+bool is_multinuclear(const tessmark_state& state, const std::string& name) {
+  for (const std::string& listed : state.multinuc_relations) {
+    if (listed == name) return true;
+  }
+  return false;
+}
 
 }  // namespace tessmark

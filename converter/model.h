@@ -67,6 +67,8 @@ struct shape_tally {
   }
 };
 
+struct rs3_signal_set;
+
 // Everything the converter keeps between its steps. Tests make fresh ones.
 struct tessmark_state {
   std::vector<node_vector> nodes = std::vector<node_vector>(max_nodes + 1);  // [0] unused
@@ -78,8 +80,10 @@ struct tessmark_state {
   bool warnings_enabled = false;
 
   std::vector<std::string> multinuc_relations;  // of the current file
-  std::vector<std::string> dis_relations;       // of the run, in order of first sighting
-  shape_tally shapes;                           // of the run
+  // The current file's signals, read with the file when its markers are to be filled.
+  std::shared_ptr<const rs3_signal_set> file_signals;
+  std::vector<std::string> dis_relations;  // of the run, in order of first sighting
+  shape_tally shapes;                      // of the run
 };
 
 // Clears the tables' flags, the counters, the root and the multinuclear list before a file.
@@ -87,5 +91,8 @@ void reset_for_file(tessmark_state& state);
 
 // Releases the current tree; `root` is none afterwards.
 void free_tree(tessmark_state& state);
+
+// Whether `name` is one of the current file's multinuclear relations (exact bytes).
+bool is_multinuclear(const tessmark_state& state, const std::string& name);
 
 }  // namespace tessmark

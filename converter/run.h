@@ -1,85 +1,11 @@
-// One conversion run: the options the front ends fill, the conversion log, and the small
-// user-interface port through which the run shows messages, captions, the busy state and log.
+// One conversion run over the rows of the formats table.
 #pragma once
 
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
+#include "converter/conversion_log.h"
 #include "converter/model.h"
+#include "converter/options.h"
 
 namespace tessmark {
-
-enum class source_tool { annotation_tool, rsttool };
-
-// What one run does; the window and the command line both fill it.
-struct conversion_options {
-  std::vector<std::string> files;  // full paths, in order
-  source_tool source = source_tool::annotation_tool;
-  std::string multinuc_list_path;
-  bool logical_structure = false;
-  bool spans_in_structure = false;
-  bool relation_records = false;
-  bool dis_harvest = false;
-  bool xml_tree = false;
-  bool tree_statistics = false;
-  bool warnings = false;
-  // Signal types ("dm") whose signals fill the markers of the relation records; RS3 only.
-  std::vector<std::string> signal_types;
-  // Where "RST_log.txt", "statistics.pl" and "dis_relations.txt" land; empty means the
-  // process's current directory.
-  std::filesystem::path run_directory;
-};
-
-// Implemented by the window, the command line and the tests.
-class run_ui {
- public:
-  virtual ~run_ui() = default;
-  // A modal message box with an OK button; returns when it is closed.
-  virtual void show_message(const std::string& text) = 0;
-  virtual void set_caption(const std::string& text) = 0;
-  // Busy: the window disabled and the "Go!" button reading "Wait...".
-  virtual void set_busy(bool busy) = 0;
-  virtual void log_cleared() = 0;
-  virtual void log_added(const std::string& line) = 0;
-};
-
-// Ends the program: the message has been shown (and logged, where the step logs it).
-class fatal_stop : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Ends the run: an unreadable file, an invalid integer, an output that cannot be written.
-// The message names the file, and for input the line ("t01.rs3:17: 'x12' is not a valid
-// integer"). Files written so far stay; the log is not saved.
-class run_failure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The lines of one run, mirrored to the user interface as they are added.
-class conversion_log {
- public:
-  explicit conversion_log(run_ui& ui) : ui_(ui) {}
-
-  void clear();
-  void log_line(const std::string& line);
-  // Shows the message, then logs a tab and the message; the run goes on.
-  void report_error(const std::string& message);
-  // As report_error, then ends the program by throwing fatal_stop.
-  [[noreturn]] void fatal_error(const std::string& message);
-  // Shows the message and ends the program without a log line.
-  [[noreturn]] void fatal_without_log(const std::string& message);
-
-  const std::vector<std::string>& lines() const { return lines_; }
-  run_ui& ui() { return ui_; }
-
- private:
-  run_ui& ui_;
-  std::vector<std::string> lines_;
-};
 
 enum class run_outcome {
   done,       // reached "Done!"

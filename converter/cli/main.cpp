@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/formats.h"
 #include "converter/model.h"
 #include "converter/readers/rs3_signals.h"
 #include "converter/run.h"
@@ -20,48 +21,78 @@ constexpr int exit_run_failed = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_fatal = 3;
 
-constexpr const char* help_text =
-    R"(Usage: tessmark [OPTION]... FILE...
-Converts RST annotations (SGML of the RST Annotation Tool, RS3 of RSTTool) into a binary
-RST tree and writes the chosen outputs next to each FILE, or collects the relation names
-of .dis files.
+// Two columns: the option, then its text from column 28, continuation lines indented alike.
+void add_help_row(std::string& out, const std::string& option, const std::string& text) {
+  std::string line = "  " + option;
+  line += line.size() < 27 ? std::string(27 - line.size(), ' ')
+                           : std::string("\n") + std::string(27, ' ');
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find('\n', start);
+    out += line + text.substr(start, end == std::string::npos ? end : end - start) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+    line = std::string(27, ' ');
+  }
+}
 
-Source:
-  --source sgml|rs3        which tool wrote the FILEs (default: sgml)
-  --multinuc-list PATH     multinuclear relation list for SGML files, one name per line
-                           (default: multinuclear_relations_vindel.txt in the current
-                           directory)
-Actions (at least one):
-  --logical-structure      write FILE_RSTrees.txt, and FILE_segmentos.txt with the texts
-  --spans-in-structure     put the segment texts into FILE_RSTrees.txt instead
-  --relation-records       write the relation record file FILE.lorvan
-  --xml                    write the XML tree FILE.xml
-  --signals TYPES          with --source rs3 and --relation-records: fill the markers of
-                           the relation records from the file's signals of these types,
-                           a comma list such as dm or dm,orphan
-  --tree-statistics        tally tree shapes over all FILEs into statistics.pl
-  --dis-harvest            collect the relation names of .dis FILEs into dis_relations.txt
-                           (harvested only without the four actions above; with any of
-                           them the FILEs are converted and dis_relations.txt is empty)
-Other:
-  --warnings               log the normaliser's warnings
-  -C DIR                   write RST_log.txt, statistics.pl and dis_relations.txt into DIR,
-                           an existing folder (default: the current directory); FILEs stay
-                           relative to the current directory
-  --quiet                  do not print the conversion log
-  --help                   show this text
-
+std::string help_text() {
+  std::string source_names;
+  for (const tessmark::source_format& source : tessmark::sources()) {
+    source_names += (source_names.empty() ? "" : "|") + source.name;
+  }
+  std::string out =
+      "Usage: tessmark [OPTION]... FILE...\n"
+      "Converts RST annotations into a binary RST tree and writes the chosen outputs next to\n"
+      "each FILE, or collects the relation names of .dis files.\n"
+      "\n"
+      "Source:\n";
+  add_help_row(out, "--source " + source_names,
+               "which tool wrote the FILEs (default: " + tessmark::sources().front().name + ")");
+  for (const tessmark::source_format& source : tessmark::sources()) {
+    add_help_row(out, "    " + source.name, source.help);
+  }
+  add_help_row(out, "--multinuc-list PATH",
+               "multinuclear relation list for SGML files, one name per line\n"
+               "(default: multinuclear_relations_vindel.txt in the current\n"
+               "directory)");
+  out += "Actions (at least one):\n";
+  for (const tessmark::output_format& output : tessmark::outputs()) {
+    add_help_row(out, "--" + output.option, output.help);
+    if (output.option == "logical-structure") {
+      add_help_row(out, "--spans-in-structure",
+                   "put the segment texts into FILE_RSTrees.txt instead");
+    }
+    if (output.option == "relation-records") {
+      add_help_row(out, "--signals TYPES",
+                   "with --source rs3: fill the markers of the relation records\n"
+                   "from the file's signals of these types, a comma list such as\n"
+                   "dm or dm,orphan");
+    }
+  }
+  out += "Other:\n";
+  add_help_row(out, "--warnings", "log the normaliser's warnings");
+  add_help_row(out, "-C DIR",
+               "write RST_log.txt and the run-wide files (statistics.pl,\n"
+               "dis_relations.txt) into DIR, an existing folder (default: the\n"
+               "current directory); FILEs stay relative to the current directory");
+  add_help_row(out, "--quiet", "do not print the conversion log");
+  add_help_row(out, "--help", "show this text");
+  out += R"(
 The conversion log is printed on stdout as it grows and saved as RST_log.txt (CR LF line
 ends) when the run completes. Messages ("Done!", errors) are printed on stderr.
 
 Exit status:
   0  the run completed ("Done!")
   1  the run stopped: a file that cannot be read or written, an invalid or out-of-range
-     id, an unknown element (the message names file and line); RST_log.txt is not saved
+     id, an unknown element, a .dis file that is not a well-formed tree (the message names
+     file and line); RST_log.txt is not saved
   2  usage error, no action chosen, or no FILE given
   3  a fatal annotation error (e.g. "Error: < is missing!"); the log shows it after a tab,
      nothing more is written and RST_log.txt is not saved
 )";
+  return out;
+}
 
 class console_ui : public tessmark::run_ui {
  public:
@@ -136,18 +167,19 @@ int main(int argc, char** argv) {
     if (arg == "--") {
       options_done = true;
     } else if (arg == "--help") {
-      std::cout << help_text;
+      std::cout << help_text();
       return exit_done;
     } else if (arg == "--source") {
       std::string source;
-      if (!take_value(source)) return usage_error("--source needs a value: sgml or rs3");
-      if (source == "sgml") {
-        options.source = tessmark::source_tool::annotation_tool;
-      } else if (source == "rs3") {
-        options.source = tessmark::source_tool::rsttool;
-      } else {
-        return usage_error("unknown source '" + source + "' (use sgml or rs3)");
+      std::string names;
+      for (const tessmark::source_format& row : tessmark::sources()) {
+        names += (names.empty() ? "" : ", ") + row.name;
       }
+      if (!take_value(source)) return usage_error("--source needs a value: " + names);
+      if (tessmark::find_source(source) == nullptr) {
+        return usage_error("unknown source '" + source + "' (use " + names + ")");
+      }
+      options.source = source;
     } else if (arg == "--multinuc-list") {
       if (!take_value(options.multinuc_list_path)) {
         return usage_error("--multinuc-list needs a file path");
@@ -169,18 +201,10 @@ int main(int argc, char** argv) {
       }
     } else if (has_inline_value) {
       return usage_error("option '" + arg + "' takes no value");
-    } else if (arg == "--logical-structure") {
-      options.logical_structure = true;
     } else if (arg == "--spans-in-structure") {
       options.spans_in_structure = true;
-    } else if (arg == "--relation-records") {
-      options.relation_records = true;
-    } else if (arg == "--xml") {
-      options.xml_tree = true;
-    } else if (arg == "--tree-statistics") {
-      options.tree_statistics = true;
-    } else if (arg == "--dis-harvest") {
-      options.dis_harvest = true;
+    } else if (arg.rfind("--", 0) == 0 && tessmark::find_output(arg.substr(2)) != nullptr) {
+      options.outputs.insert(arg.substr(2));
     } else if (arg == "--warnings") {
       options.warnings = true;
     } else if (arg == "--quiet") {
@@ -191,10 +215,10 @@ int main(int argc, char** argv) {
   }
   options.files = files;
   if (!options.signal_types.empty()) {
-    if (options.source != tessmark::source_tool::rsttool) {
-      return usage_error("--signals needs --source rs3");
+    if (options.source != "rs3") return usage_error("--signals needs --source rs3");
+    if (!options.wants("relation-records")) {
+      return usage_error("--signals needs --relation-records");
     }
-    if (!options.relation_records) return usage_error("--signals needs --relation-records");
   }
 
   console_ui ui(quiet);

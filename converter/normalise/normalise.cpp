@@ -8,7 +8,6 @@
 
 #include "converter/normalise/child_index.h"
 #include "converter/normalise/restart_scan.h"
-#include "converter/readers/readers.h"
 
 namespace tessmark {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "converter/conversion_log.h"
 #include "converter/model.h"
-#include "converter/run.h"
 
 namespace tessmark {
 

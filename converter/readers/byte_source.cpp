@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "converter/run.h"
+#include "converter/conversion_log.h"
 
 namespace tessmark {
 
@@ -24,20 +24,6 @@ std::string read_input_file(const std::string& path) {
     throw run_failure(path + ": cannot read the file (" + std::strerror(errno) + ")");
   }
   return data;
-}
-
-void write_output_file(const std::string& path, std::string_view content) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    throw run_failure(path + ": cannot create the file (" + std::strerror(errno) + ")");
-  }
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  int saved_errno = errno;
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) {
-    throw run_failure(path + ": cannot write the file (" + std::strerror(saved_errno) + ")");
-  }
 }
 
 std::size_t line_at(std::string_view text, std::size_t offset) {

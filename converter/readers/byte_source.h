@@ -11,9 +11,6 @@ namespace tessmark {
 // Reads `path` whole; throws run_failure naming the file when it cannot be opened or read.
 std::string read_input_file(const std::string& path);
 
-// Creates or replaces `path` with `content`; throws run_failure naming the file on failure.
-void write_output_file(const std::string& path, std::string_view content);
-
 // 1-based line number of `offset` in `text`; CR LF, LF and a lone CR each end one line.
 std::size_t line_at(std::string_view text, std::size_t offset);
 

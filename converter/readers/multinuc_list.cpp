@@ -37,11 +37,4 @@ void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std
   state.multinuc_relations.push_back(name);
 }
 
-bool is_multinuclear(const tessmark_state& state, const std::string& name) {
-  for (const std::string& listed : state.multinuc_relations) {
-    if (listed == name) return true;
-  }
-  return false;
-}
-
 }  // namespace tessmark

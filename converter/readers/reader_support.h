@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "converter/conversion_log.h"
 #include "converter/model.h"
 #include "converter/readers/byte_source.h"
-#include "converter/run.h"
 
 namespace tessmark {
 

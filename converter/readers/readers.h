@@ -1,18 +1,16 @@
 // The annotation readers: they fill the node table of the current file.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
+#include "converter/conversion_log.h"
 #include "converter/model.h"
-#include "converter/run.h"
 
 namespace tessmark {
 
 // Multinuclear relation list (one name per line).
 void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::string& path);
 void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name);
-bool is_multinuclear(const tessmark_state& state, const std::string& name);
 
 // SGML files of the RST Annotation Tool.
 void read_sgml(tessmark_state& state, conversion_log& log, const std::string& path);
@@ -20,9 +18,11 @@ void read_sgml(tessmark_state& state, conversion_log& log, const std::string& pa
 // RS3 files of RSTTool.
 void read_rs3(tessmark_state& state, conversion_log& log, const std::string& path);
 
+// .dis trees (RST Discourse Treebank, parser output, GUM): leaves become segments, inner
+// nodes groups numbered after the leaves in pre-order and stored leaf_limit higher.
+void read_dis(tessmark_state& state, conversion_log& log, const std::string& path);
+
 // Relation names of .dis files, collected over a run.
 void harvest_dis_relations(tessmark_state& state, const std::string& path);
-// Sorts the harvested names and writes "dis_relations.txt" into `directory`.
-void write_dis_relations(tessmark_state& state, const std::filesystem::path& directory);
 
 }  // namespace tessmark

@@ -67,6 +67,12 @@ class rs3_scanner {
       classify(line, pos);
       pos = line_end;
     }
+    // The scanner sees one element a line; a file written otherwise would convert to nothing
+    // and still report "Done!".
+    if (segments_ == 0 && contains(text, "<segment")) {
+      throw run_failure(source_.path() +
+                        ": no segment could be read; RS3 elements must stand one per line");
+    }
     adjust_parents();
   }
 
@@ -107,6 +113,7 @@ class rs3_scanner {
       for (; at < line.size() && line[at] != '<'; ++at) append_segment_char(text, line[at]);
     }
     declare_node(state_, log_, id, parent, std::move(relation), std::move(text), false);
+    ++segments_;
   }
 
   void read_group(std::string_view line, std::size_t line_offset) {
@@ -152,6 +159,7 @@ class rs3_scanner {
   tessmark_state& state_;
   conversion_log& log_;
   byte_source source_;
+  int segments_ = 0;
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ class signal_scanner {
       : state_(state), log_(log), source_(path), types_(types) {}
 
   rs3_signal_set read() {
+    set_.log = &log_;
     number_tokens(state_, set_);
     std::string_view text = source_.text();
     // Lines are counted as they go by, for messages; CR LF, LF and a lone CR each end one.

@@ -28,23 +28,45 @@ namespace tessmark {
 namespace {
 
 constexpr int form_width = 504;
-constexpr int form_height = 616;
+constexpr int form_height = 600;
 constexpr int path_role = Qt::UserRole;
 
 const char* const multinuc_list_name = "multinuclear_relations_vindel.txt";
 
-struct filter_entry {
-  const char* label;
-  const char* pattern;
+// The reference layout's places for the source radio buttons (left, width), three a line.
+struct slot {
+  int left;
+  int width;
 };
-constexpr filter_entry filters[] = {
-    {"All files", "*.*"},
-    {"SGML name", "*.sgml.name"},
-    {"SGML bravik", "*.sgml.bravik"},
-    {"SGML halvek", "*.sgml.halvek"},
-    {"RS3", "*.rs3"},
-    {"DIS", "*.dis"},
-};
+constexpr slot source_slots[] = {{8, 169}, {192, 129}, {336, 145}};
+constexpr int line_height = 16;
+
+// The output check boxes keep the object names they have always had; later rows are numbered
+// on from CheckBox7.
+const char* legacy_box_name(const std::string& option) {
+  static const std::pair<const char*, const char*> names[] = {
+      {"logical-structure", "CheckBox1"}, {"relation-records", "CheckBox2"},
+      {"tree-statistics", "CheckBox6"},   {"xml", "CheckBox5"},
+      {"dis-harvest", "CheckBox4"},
+  };
+  for (const auto& [name, object] : names) {
+    if (option == name) return object;
+  }
+  return nullptr;
+}
+
+// Where an output check box goes in the actions box: the logical structure in the left
+// column with its span choice under it; the others down the right column, then the free place
+// under the span choice, then both columns on further lines as the box grows.
+QRect output_place(std::size_t other_index) {
+  constexpr int right_widths[] = {217, 209, 209, 177};
+  if (other_index < 4) {
+    return QRect(256, 18 + line_height * int(other_index), right_widths[other_index], 17);
+  }
+  if (other_index == 4) return QRect(8, 66, 209, 17);
+  const int extra = int(other_index) - 5;
+  return QRect(extra % 2 == 0 ? 8 : 256, 82 + line_height * (extra / 2), 209, 17);
+}
 
 // The directory list shows one open chain and its subdirectories: nothing to fold, so no
 // branch marks, and opening is done by activating an entry.
@@ -92,47 +114,85 @@ void TMainForm::create_controls() {
   FileListBox1 = place(new QListWidget, GroupBox1, "FileListBox1", 248, 24, 233, 185);
   FilterComboBox1 = place(new QComboBox, GroupBox1, "FilterComboBox1", 248, 212, 233, 21);
 
+  const std::vector<source_format>& source_rows = sources();
+  const int source_lines =
+      int((source_rows.size() + std::size(source_slots) - 1) / std::size(source_slots));
+  int below = line_height * std::max(0, source_lines - 1);  // how far the lower boxes move
   GroupBox4 = place(new QGroupBox(QStringLiteral(" The selected files come from ")), this,
-                    "GroupBox4", 8, 256, 489, 49);
-  RadioButton3 = place(new QRadioButton(QStringLiteral("RST Annotation Tool (Halvek)")), GroupBox4,
-                       "RadioButton3", 8, 24, 169, 17);
-  RadioButton4 = place(new QRadioButton(QStringLiteral("RSTTool (Fenwar)")), GroupBox4,
-                       "RadioButton4", 192, 24, 129, 17);
+                    "GroupBox4", 8, 256, 489, 49 + below);
+  for (std::size_t i = 0; i < source_rows.size(); ++i) {
+    const slot& at = source_slots[i % std::size(source_slots)];
+    const std::string name = "RadioButton" + std::to_string(3 + i);
+    source_buttons_.push_back(
+        place(new QRadioButton(QString::fromUtf8(source_rows[i].label)), GroupBox4, name.c_str(),
+              at.left, 24 + line_height * int(i / std::size(source_slots)), at.width, 17));
+  }
+  RadioButton3 = source_buttons_.at(0);
+  RadioButton4 = source_buttons_.at(1);
+  RadioButton5 = source_buttons_.at(2);
 
   GroupBox3 = place(new QGroupBox(QStringLiteral(
                         " Multinuclear relations are listed in the file (one relation per line) ")),
-                    this, "GroupBox3", 8, 312, 489, 49);
+                    this, "GroupBox3", 8, 312 + below, 489, 49);
   Edit1 = place(new QLineEdit, GroupBox3, "Edit1", 8, 20, 409, 21);
   Button1 = place(new QPushButton(QStringLiteral("Open")), GroupBox3, "Button1", 424, 18, 59, 25);
 
+  const std::vector<output_format>& output_rows = outputs();
+  std::vector<QRect> output_places;
+  std::size_t others = 0;
+  int actions_bottom = 89;
+  QRect signals_place;
+  for (const output_format& row : output_rows) {
+    output_places.push_back(row.option == "logical-structure" ? QRect(8, 18, 209, 17)
+                                                              : output_place(others++));
+    actions_bottom = std::max(actions_bottom, output_places.back().bottom() + 1 + 6);
+    if (row.option == "relation-records") {
+      // The signal box takes the next place, indented under the records' box.
+      signals_place = output_place(others++).adjusted(24, 0, 0, 0);
+      actions_bottom = std::max(actions_bottom, signals_place.bottom() + 1 + 6);
+    }
+  }
   GroupBox2 = place(new QGroupBox(QStringLiteral(" Actions to perform on the selected files ")),
-                    this, "GroupBox2", 8, 368, 489, 105);
-  CheckBox1 = place(new QCheckBox(QStringLiteral("Produce Vindel logical structure")), GroupBox2,
-                    "CheckBox1", 8, 18, 209, 17);
+                    this, "GroupBox2", 8, 368 + below, 489, actions_bottom);
+  int next_number = 7;
+  for (std::size_t i = 0; i < output_rows.size(); ++i) {
+    const char* legacy = legacy_box_name(output_rows[i].option);
+    const std::string name = legacy ? legacy : "CheckBox" + std::to_string(next_number++);
+    const QRect& r = output_places[i];
+    output_boxes_.push_back(place(new QCheckBox(QString::fromUtf8(output_rows[i].caption)),
+                                  GroupBox2, name.c_str(), r.left(), r.top(), r.width(),
+                                  r.height()));
+  }
+  auto box_for = [this, &output_rows](const char* option) {
+    for (std::size_t i = 0; i < output_rows.size(); ++i) {
+      if (output_rows[i].option == option) return output_boxes_[i];
+    }
+    return static_cast<QCheckBox*>(nullptr);
+  };
+  CheckBox1 = box_for("logical-structure");
+  CheckBox2 = box_for("relation-records");
+  CheckBox6 = box_for("tree-statistics");
+  CheckBox5 = box_for("xml");
+  CheckBox4 = box_for("dis-harvest");
+  CheckBoxSignals = place(new QCheckBox(QStringLiteral("Fill markers from signals (dm)")),
+                          GroupBox2, "CheckBoxSignals", signals_place.left(), signals_place.top(),
+                          signals_place.width(), signals_place.height());
   RadioButton2 = place(new QRadioButton(QStringLiteral("Store text spans in an independent file")),
                        GroupBox2, "RadioButton2", 32, 34, 217, 17);
   RadioButton1 = place(new QRadioButton(QStringLiteral("Include text spans in the structure")),
                        GroupBox2, "RadioButton1", 32, 50, 217, 17);
-  CheckBox2 = place(new QCheckBox(QStringLiteral("Produce Velmora input data")), GroupBox2,
-                    "CheckBox2", 256, 18, 217, 17);
-  CheckBox7 = place(new QCheckBox(QStringLiteral("Fill markers from signals (dm)")), GroupBox2,
-                    "CheckBox7", 280, 34, 201, 17);
-  CheckBox6 = place(new QCheckBox(QStringLiteral("Extract tree structure statistics")), GroupBox2,
-                    "CheckBox6", 256, 50, 209, 17);
-  CheckBox5 = place(new QCheckBox(QStringLiteral("Produce XML file (Tavrin format)")), GroupBox2,
-                    "CheckBox5", 256, 66, 209, 17);
-  CheckBox4 = place(new QCheckBox(QStringLiteral("Retrieve relations from DIS files")), GroupBox2,
-                    "CheckBox4", 256, 82, 177, 17);
+  below += actions_bottom - 89;
+  form_height_ = form_height + below;
 
-  Button2 = place(new QPushButton(QStringLiteral("Go!")), this, "Button2", 215, 480, 75, 25);
-  CheckBox3 =
-      place(new QCheckBox(QStringLiteral("Activate warnings")), this, "CheckBox3", 8, 504, 113, 17);
-  Memo1 = place(new QPlainTextEdit, this, "Memo1", 8, 520, 489, 89);
+  Button2 =
+      place(new QPushButton(QStringLiteral("Go!")), this, "Button2", 215, 464 + below, 75, 25);
+  CheckBox3 = place(new QCheckBox(QStringLiteral("Activate warnings")), this, "CheckBox3", 8,
+                    488 + below, 113, 17);
+  Memo1 = place(new QPlainTextEdit, this, "Memo1", 8, 504 + below, 489, 89);
 
   // Two separate choices: the source tool, and where the segment texts go.
   auto* source_group = new QButtonGroup(this);
-  source_group->addButton(RadioButton3);
-  source_group->addButton(RadioButton4);
+  for (QRadioButton* button : source_buttons_) source_group->addButton(button);
   auto* spans_group = new QButtonGroup(this);
   spans_group->addButton(RadioButton2);
   spans_group->addButton(RadioButton1);
@@ -149,8 +209,11 @@ void TMainForm::create_controls() {
 
   FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-  for (const filter_entry& entry : filters) {
-    FilterComboBox1->addItem(QString::fromLatin1(entry.label), QString::fromLatin1(entry.pattern));
+  FilterComboBox1->addItem(QStringLiteral("All files"), QStringLiteral("*.*"));
+  for (const source_format& row : source_rows) {
+    for (const file_filter& filter : row.filters) {
+      FilterComboBox1->addItem(QString::fromUtf8(filter.label), QString::fromUtf8(filter.pattern));
+    }
   }
 
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -167,19 +230,19 @@ void TMainForm::create_controls() {
 }
 
 void TMainForm::connect_rules() {
-  connect(RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) RadioButton3Click();
-  });
-  connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) RadioButton4Click();
-  });
-  connect(CheckBox1, &QCheckBox::toggled, this, &TMainForm::CheckBox1Click);
-  connect(CheckBox2, &QCheckBox::toggled, this, &TMainForm::CheckBox2Click);
-  connect(CheckBox4, &QCheckBox::toggled, this, &TMainForm::CheckBox4Click);
-  connect(CheckBox5, &QCheckBox::toggled, this, &TMainForm::CheckBox5Click);
-  // Signals come with RS3 files only and fill the relation records.
+  for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
+    connect(source_buttons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) source_chosen(i);
+    });
+  }
+  for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
+    connect(output_boxes_[i], &QCheckBox::toggled, this, [this, i] { output_toggled(i); });
+  }
+  // Signals come with RS3 files only, and fill the relation records.
   connect(CheckBox2, &QCheckBox::toggled, this, &TMainForm::update_signal_box);
-  connect(RadioButton4, &QRadioButton::toggled, this, &TMainForm::update_signal_box);
+  for (QRadioButton* button : source_buttons_) {
+    connect(button, &QRadioButton::toggled, this, &TMainForm::update_signal_box);
+  }
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
 
@@ -194,12 +257,21 @@ void TMainForm::connect_rules() {
 void TMainForm::set_tab_order() {
   const QWidget* order[] = {
       Button2,   DriveComboBox1, DirectoryListBox1, FileListBox1, FilterComboBox1,
-      CheckBox1, CheckBox2,      CheckBox7,         RadioButton1, RadioButton2,
+      CheckBox1, CheckBox2,      CheckBoxSignals,   RadioButton1, RadioButton2,
       CheckBox4, CheckBox5,      CheckBox6,         CheckBox3,    Memo1,
       Edit1,     Button1,        RadioButton3,      RadioButton4};
-  for (std::size_t i = 1; i < std::size(order); ++i) {
-    setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+  std::vector<QWidget*> chain;
+  for (const QWidget* widget : order) {
+    chain.push_back(const_cast<QWidget*>(widget));
+    // Later outputs follow the last of the first five, later sources the first two.
+    if (widget == CheckBox6) {
+      for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
+        if (legacy_box_name(outputs()[i].option) == nullptr) chain.push_back(output_boxes_[i]);
+      }
+    }
   }
+  for (std::size_t i = 2; i < source_buttons_.size(); ++i) chain.push_back(source_buttons_[i]);
+  for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 double TMainForm::fitting_scale() const {
@@ -236,7 +308,7 @@ void TMainForm::apply_scale(double scale) {
     const QRect& r = p.reference;
     p.widget->setGeometry(scaled(r.left()), scaled(r.top()), scaled(r.width()), scaled(r.height()));
   }
-  setFixedSize(scaled(form_width), scaled(form_height));
+  setFixedSize(scaled(form_width), scaled(form_height_));
 }
 
 bool TMainForm::set_directory(const QString& path) {
@@ -303,49 +375,61 @@ void TMainForm::FormCreate() {
   Edit1->setText(QDir::currentPath() + QLatin1Char('/') + QLatin1String(multinuc_list_name));
 }
 
-void TMainForm::RadioButton3Click() {
-  Edit1->setEnabled(true);
-  Button1->setEnabled(true);
-}
-
-void TMainForm::RadioButton4Click() {
-  Edit1->setEnabled(false);
-  Button1->setEnabled(false);
-}
-
-void TMainForm::CheckBox1Click() {
-  const bool ticked = CheckBox1->isChecked();
-  RadioButton1->setEnabled(ticked);
-  RadioButton2->setEnabled(ticked);
-  if (ticked) CheckBox4->setChecked(false);
-}
-
-void TMainForm::CheckBox2Click() {
-  if (CheckBox2->isChecked()) CheckBox4->setChecked(false);
-}
-
-void TMainForm::CheckBox5Click() {
-  if (CheckBox5->isChecked()) CheckBox4->setChecked(false);
-}
-
-void TMainForm::CheckBox4Click() {
-  // Harvesting names needs no tree, and reads .dis files whatever the source tool.
-  const bool ticked = CheckBox4->isChecked();
-  if (ticked) {
-    CheckBox1->setChecked(false);
-    CheckBox2->setChecked(false);
-    CheckBox5->setChecked(false);
+void TMainForm::source_chosen(std::size_t index) {
+  const source_format& row = sources()[index];
+  Edit1->setEnabled(row.uses_multinuc_list);
+  Button1->setEnabled(row.uses_multinuc_list);
+  if (row.selects_filter && !row.filters.empty()) {
+    const int entry = FilterComboBox1->findData(QString::fromUtf8(row.filters.front().pattern));
+    if (entry >= 0) FilterComboBox1->setCurrentIndex(entry);
   }
-  RadioButton3->setEnabled(!ticked);
-  RadioButton4->setEnabled(!ticked);
-  Edit1->setEnabled(!ticked);
-  Button1->setEnabled(!ticked);
-  update_signal_box();
 }
 
 void TMainForm::update_signal_box() {
-  CheckBox7->setEnabled(CheckBox2->isChecked() && RadioButton4->isChecked() &&
-                        RadioButton4->isEnabled());
+  bool rs3 = false;
+  for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
+    if (sources()[i].name == "rs3") rs3 = source_buttons_[i]->isChecked();
+  }
+  CheckBoxSignals->setEnabled(CheckBox2->isChecked() && rs3);
+}
+
+void TMainForm::output_toggled(std::size_t index) {
+  const std::vector<output_format>& rows = outputs();
+  const output_format& row = rows[index];
+  const bool ticked = output_boxes_[index]->isChecked();
+  if (row.option == "logical-structure") {
+    RadioButton1->setEnabled(ticked);
+    RadioButton2->setEnabled(ticked);
+  }
+  // A file of its own beside each input needs the tree, and an output without a tree only
+  // runs when no file is converted: ticking one unticks the other kind.
+  const bool own_file = row.needs_tree && !row.file_suffix.empty();
+  if (ticked) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const bool other_own_file = rows[i].needs_tree && !rows[i].file_suffix.empty();
+      if ((own_file && !rows[i].needs_tree) || (!row.needs_tree && other_own_file)) {
+        output_boxes_[i]->setChecked(false);
+      }
+    }
+  }
+  if (!row.needs_tree) {
+    // Outputs without a tree read the files whatever the source tool.
+    for (QRadioButton* button : source_buttons_) button->setEnabled(!ticked);
+    Edit1->setEnabled(!ticked);
+    Button1->setEnabled(!ticked);
+  }
+}
+
+void TMainForm::RadioButton3Click() { source_chosen(0); }
+void TMainForm::RadioButton4Click() { source_chosen(1); }
+void TMainForm::CheckBox1Click() { output_toggled(box_index(CheckBox1)); }
+void TMainForm::CheckBox2Click() { output_toggled(box_index(CheckBox2)); }
+void TMainForm::CheckBox4Click() { output_toggled(box_index(CheckBox4)); }
+void TMainForm::CheckBox5Click() { output_toggled(box_index(CheckBox5)); }
+
+std::size_t TMainForm::box_index(const QCheckBox* box) const {
+  return static_cast<std::size_t>(std::find(output_boxes_.begin(), output_boxes_.end(), box) -
+                                  output_boxes_.begin());
 }
 
 void TMainForm::Button1Click() {
@@ -360,16 +444,16 @@ conversion_options TMainForm::options() const {
       result.files.push_back(to_path_bytes(directory_ + QLatin1Char('/') + entry->text()));
     }
   }
-  result.source = RadioButton3->isChecked() ? source_tool::annotation_tool : source_tool::rsttool;
+  for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
+    if (source_buttons_[i]->isChecked()) result.source = sources()[i].name;
+  }
   result.multinuc_list_path = to_path_bytes(Edit1->text());
-  result.logical_structure = CheckBox1->isChecked();
+  for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
+    if (output_boxes_[i]->isChecked()) result.outputs.insert(outputs()[i].option);
+  }
   result.spans_in_structure = RadioButton1->isChecked();
-  result.relation_records = CheckBox2->isChecked();
-  result.dis_harvest = CheckBox4->isChecked();
-  result.xml_tree = CheckBox5->isChecked();
-  result.tree_statistics = CheckBox6->isChecked();
   result.warnings = CheckBox3->isChecked();
-  if (CheckBox7->isEnabled() && CheckBox7->isChecked()) result.signal_types = {"dm"};
+  if (CheckBoxSignals->isEnabled() && CheckBoxSignals->isChecked()) result.signal_types = {"dm"};
   return result;
 }
 

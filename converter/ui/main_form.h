@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "converter/formats.h"
 #include "converter/model.h"
 #include "converter/run.h"
 #include "converter/ui/file_selection.h"
@@ -40,6 +41,7 @@ class TMainForm : public QWidget, public run_ui {
   QGroupBox* GroupBox4;
   QRadioButton* RadioButton3;
   QRadioButton* RadioButton4;
+  QRadioButton* RadioButton5;
   QGroupBox* GroupBox3;
   QLineEdit* Edit1;
   QPushButton* Button1;
@@ -48,7 +50,8 @@ class TMainForm : public QWidget, public run_ui {
   QRadioButton* RadioButton2;
   QRadioButton* RadioButton1;
   QCheckBox* CheckBox2;
-  QCheckBox* CheckBox7;  // markers from the RS3 file's dm signals, under CheckBox2
+  // Under CheckBox2: markers from the files' dm signals; counts only for RS3 files.
+  QCheckBox* CheckBoxSignals;
   QCheckBox* CheckBox6;
   QCheckBox* CheckBox5;
   QCheckBox* CheckBox4;
@@ -74,6 +77,11 @@ class TMainForm : public QWidget, public run_ui {
   void CheckBox2Click();
   void CheckBox4Click();
   void CheckBox5Click();
+
+  // One radio button per row of the sources table and one check box per row of the outputs
+  // table, in table order; the named controls above point into these.
+  const std::vector<QRadioButton*>& source_buttons() const { return source_buttons_; }
+  const std::vector<QCheckBox*>& output_boxes() const { return output_boxes_; }
 
   // run_ui
   void show_message(const std::string& text) override;
@@ -101,8 +109,10 @@ class TMainForm : public QWidget, public run_ui {
   void fill_directory_list();
   void fill_file_list();
   void location_chosen(int index);
+  void source_chosen(std::size_t index);
+  void output_toggled(std::size_t index);
+  std::size_t box_index(const QCheckBox* box) const;
   void show_idle();
-  // CheckBox7 counts only with relation records from RS3 files.
   void update_signal_box();
 
   form_host& host_;
@@ -110,6 +120,9 @@ class TMainForm : public QWidget, public run_ui {
   std::vector<location> locations_;
   QString directory_;
   std::vector<placement> placements_;
+  std::vector<QRadioButton*> source_buttons_;
+  std::vector<QCheckBox*> output_boxes_;
+  int form_height_ = 0;  // of the reference layout, grown for rows beyond the usual
   double scale_ = 1.0;
   bool busy_ = false;
 };

@@ -1,8 +1,11 @@
 #include "converter/writers/output_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "converter/conversion_log.h"
 
 namespace tessmark {
 
@@ -21,6 +24,20 @@ void write_whole_file(const std::string& path, std::string_view content) {
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   out.close();
   if (!out) fail("Cannot write", path, errno);
+}
+
+void write_output_file(const std::string& path, std::string_view content) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    throw run_failure(path + ": cannot create the file (" + std::strerror(errno) + ")");
+  }
+  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  int saved_errno = errno;
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    throw run_failure(path + ": cannot write the file (" + std::strerror(saved_errno) + ")");
+  }
 }
 
 append_file::append_file(std::string path) : path_(std::move(path)) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/conversion_log.h"
 #include "converter/readers/rs3_signals.h"
-#include "converter/run.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {

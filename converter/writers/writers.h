@@ -43,4 +43,10 @@ void write_xml_tree(const std::string& path, const node_tree* root);
 void tally_tree_shapes(shape_tally& tally, const node_tree* node);
 void write_tree_statistics(const shape_tally& tally, const std::filesystem::path& directory);
 
+// Relation names harvested from .dis files: sorted, then "dis_relations.txt" in `directory`.
+void write_dis_relations(tessmark_state& state, const std::filesystem::path& directory);
+
+// The conversion log of a completed run: "RST_log.txt" in `directory`, CR LF line ends.
+void write_run_log(const std::vector<std::string>& lines, const std::filesystem::path& directory);
+
 }  // namespace tessmark

@@ -66,8 +66,8 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
   cli_result r = run("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* text :
-       {"--source sgml|rs3", "--multinuc-list", "--logical-structure", "--spans-in-structure",
-        "--relation-records", "--signals TYPES", "--xml", "--tree-statistics", "--dis-harvest",
+       {"--source sgml|rs3|dis", "      dis", "--multinuc-list", "--logical-structure",
+        "--spans-in-structure", "--relation-records", "--signals TYPES", "--xml", "--tree-statistics", "--dis-harvest",
         "--warnings", "-C DIR", "--quiet", "Exit status", "  3  "}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "You must select at least one action to perform!\n"},
         usage_case{"NoFile", "--source rs3 --xml", "You must select at least one SGML file!\n"},
         usage_case{"UnknownOption", "--bogus a.sgml", "unknown option '--bogus'"},
-        usage_case{"UnknownSource", "--source xml --xml a.sgml", "unknown source 'xml'"},
+        usage_case{"UnknownSource", "--source xml --xml a.sgml",
+                   "unknown source 'xml' (use sgml, rs3, dis)"},
         usage_case{"SourceWithoutValue", "--xml a.sgml --source", "--source needs a value"},
         usage_case{"FlagWithValue", "--xml=yes a.sgml", "option '--xml' takes no value"},
         usage_case{"RunDirectoryMissing", "--xml a.sgml -C", "-C needs a directory"},
@@ -154,6 +155,21 @@ TEST_F(CliTest, SignalWithAnInvalidTokenExitsWithOne) {
   EXPECT_EQ(read(dir_ / "t.rs4.lorvan"),
             "cause#False#False#False#SN#<1> It rained ,#1#1#<2> so we stayed .#2#2#" +
                 (dir_ / "t.rs4.lorvan").string() + "#0######\r\n");
+}
+
+TEST_F(CliTest, MalformedDisTreeExitsWithOneAndWritesNothingForIt) {
+  write("good.dis", "( Root (leaf 1) (text _!fine_!) )\n");
+  write("t.dis",
+        "( Root (span 1 2)\n  ( Nucleus (leaf 1) (rel2par span) (text _!a_!) )\n"
+        "  ( Satellite (leaf 2) (rel2par e) (text _!b_!) \n");
+  cli_result r = run("--source dis --xml --relation-records good.dis t.dis");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find((dir_ / "t.dis").string() + ":3: '(' is never closed"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "good.dis.xml"));
+  EXPECT_FALSE(fs::exists(dir_ / "t.dis.xml"));
+  EXPECT_FALSE(fs::exists(dir_ / "t.dis.lorvan"));
+  EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
 }
 
 TEST_F(CliTest, DefaultMultinucListIsInTheStartDirectory) {

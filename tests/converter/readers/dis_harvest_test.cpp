@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "converter/readers/readers.h"
+#include "converter/writers/writers.h"
 #include "reader_test_support.h"
 
 namespace tessmark_test {

@@ -89,8 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
         rs3_case{"ParentNamingNothingStillMovesUp",
                  "<segment id=\"1\" parent=\"8\" relname=\"span\">a</segment>\n",
                  {{1, 5008, "span", "a", false}}},
-        rs3_case{
-            "AllOnOneLineIgnored", "<rst><body><segment id=\"1\">a</segment></body></rst>\n", {}},
         rs3_case{"SegmentWithBodyMarkerIgnored",
                  "<body><segment id=\"1\">a</segment>\n<segment id=\"2\">b</segment>\n",
                  {{2, -1, "", "b", false}}},
@@ -138,6 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
         rs3_error_case{"Redeclared",
                        "<segment id=\"1\">a</segment>\n<segment id=\"1\">b</segment>\n", true,
                        "Error: node redeclared in RST tree!"},
+        rs3_error_case{"WholeFileOnOneLine",
+                       "<rst><header></header><body><segment id=\"1\">a</segment>"
+                       "<segment id=\"2\" parent=\"1\" relname=\"e\">b</segment></body></rst>",
+                       false, ": no segment could be read; RS3 elements must stand one per line"},
+        rs3_error_case{"SegmentTagSplitBeforeItsAttributes",
+                       "<rst>\n<body>\n<segment\n id=\"1\">a</segment>\n</body>\n</rst>\n", false,
+                       ": no segment could be read; RS3 elements must stand one per line"},
         rs3_error_case{"InvalidIdNamesItsLine",
                        "<rst>\n<body>\n\n<segment id=\"x12\">a</segment>\n", false,
                        ":4: 'x12' is not a valid integer"},

@@ -31,10 +31,10 @@ class RunPipelineTest : public scratch_test {
     conversion_options o;
     o.run_directory = dir_;
     o.multinuc_list_path = write("multinuclear_relations_vindel.txt", "joint\nlist\n");
-    o.logical_structure = true;
-    o.relation_records = true;
-    o.xml_tree = true;
-    o.tree_statistics = true;
+    o.outputs.insert("logical-structure");
+    o.outputs.insert("relation-records");
+    o.outputs.insert("xml");
+    o.outputs.insert("tree-statistics");
     return o;
   }
   run_outcome run(const conversion_options& o) {
@@ -71,9 +71,9 @@ TEST_F(RunPipelineTest, FileWithoutTreeStillGetsItsOutputsAndTheRunGoesOn) {
 TEST_F(RunPipelineTest, HarvestWithTreeStatisticsConvertsInstead) {
   conversion_options o;
   o.run_directory = dir_;
-  o.source = tessmark::source_tool::rsttool;
-  o.dis_harvest = true;
-  o.tree_statistics = true;
+  o.source = "rs3";
+  o.outputs.insert("dis-harvest");
+  o.outputs.insert("tree-statistics");
   o.files = {write("t.rs3",
                    "<segment id=\"1\" parent=\"2\" relname=\"span\">a</segment>\n"
                    "<segment id=\"2\" parent=\"1\" relname=\"cause\">(rel2par cause)</segment>\n")};

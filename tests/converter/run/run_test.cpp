@@ -11,7 +11,6 @@ namespace {
 
 using tessmark::conversion_options;
 using tessmark::run_outcome;
-using tessmark::source_tool;
 
 class RunTest : public scratch_test {
  protected:
@@ -47,8 +46,8 @@ TEST_F(RunTest, WarningsAloneAreNoAction) {
 
 TEST_F(RunTest, NoFilesGivesTheSgmlMessageForEverySource) {
   conversion_options o = options();
-  o.tree_statistics = true;
-  o.source = source_tool::rsttool;
+  o.outputs.insert("tree-statistics");
+  o.source = "rs3";
   EXPECT_EQ(run(o), run_outcome::no_files);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"You must select at least one SGML file!"});
   EXPECT_TRUE(ui_.busy_changes.empty());
@@ -56,7 +55,7 @@ TEST_F(RunTest, NoFilesGivesTheSgmlMessageForEverySource) {
 
 TEST_F(RunTest, HarvestRunWritesSortedNamesAndTheLog) {
   conversion_options o = options();
-  o.dis_harvest = true;
+  o.outputs.insert("dis-harvest");
   o.files = {write("b.dis", "(rel2par elaboration)\n(rel2par Contrast)\n"),
              write("a.dis", "(rel2par contrast)\n(rel2par span)\n")};
   state_->dis_relations = {"left over from an earlier run"};
@@ -76,7 +75,7 @@ TEST_F(RunTest, HarvestRunWritesSortedNamesAndTheLog) {
 
 TEST_F(RunTest, UnreadableFileEndsTheRunAndLeavesTheBusyState) {
   conversion_options o = options();
-  o.dis_harvest = true;
+  o.outputs.insert("dis-harvest");
   o.files = {write("a.dis", "(rel2par cause)\n"), (dir_ / "absent.dis").string()};
   try {
     run(o);
@@ -93,7 +92,7 @@ TEST_F(RunTest, UnreadableFileEndsTheRunAndLeavesTheBusyState) {
 
 TEST_F(RunTest, MissingMultinucListEndsTheRunNamingIt) {
   conversion_options o = options();
-  o.relation_records = true;
+  o.outputs.insert("relation-records");
   o.multinuc_list_path = (dir_ / "no_list.txt").string();
   o.files = {write("a.sgml", "<span id=5001>\n")};
   try {
@@ -109,8 +108,8 @@ TEST_F(RunTest, MissingMultinucListEndsTheRunNamingIt) {
 TEST_F(RunTest, FatalReaderErrorStopsBeforeAnyOutput) {
   write("statistics.pl", "from an earlier run");
   conversion_options o = options();
-  o.relation_records = true;
-  o.tree_statistics = true;
+  o.outputs.insert("relation-records");
+  o.outputs.insert("tree-statistics");
   o.files = {write("bad.sgml", "  <span id=5001>\n"), write("good.sgml", "<span id=5001>\n")};
   EXPECT_THROW(run(o), tessmark::fatal_stop);
   EXPECT_EQ(log_.lines(),
@@ -124,7 +123,7 @@ TEST_F(RunTest, FatalReaderErrorStopsBeforeAnyOutput) {
 
 TEST_F(RunTest, UnwritableRunDirectoryEndsTheRunNamingTheFile) {
   conversion_options o = options();
-  o.dis_harvest = true;
+  o.outputs.insert("dis-harvest");
   o.run_directory = dir_ / "missing";
   o.files = {write("a.dis", "(rel2par cause)\n")};
   try {

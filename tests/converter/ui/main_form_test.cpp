@@ -115,6 +115,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
       {"GroupBox4", " The selected files come from "},
       {"RadioButton3", "RST Annotation Tool (Halvek)"},
       {"RadioButton4", "RSTTool (Fenwar)"},
+      {"RadioButton5", "RST Discourse Treebank (.dis)"},
       {"GroupBox3", " Multinuclear relations are listed in the file (one relation per line) "},
       {"Button1", "Open"},
       {"GroupBox2", " Actions to perform on the selected files "},
@@ -122,7 +123,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
       {"RadioButton2", "Store text spans in an independent file"},
       {"RadioButton1", "Include text spans in the structure"},
       {"CheckBox2", "Produce Velmora input data"},
-      {"CheckBox7", "Fill markers from signals (dm)"},
+      {"CheckBoxSignals", "Fill markers from signals (dm)"},
       {"CheckBox6", "Extract tree structure statistics"},
       {"CheckBox5", "Produce XML file (Tavrin format)"},
       {"CheckBox4", "Retrieve relations from DIS files"},
@@ -177,9 +178,9 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   // Tab order, from "Go!" on, among the controls that take focus.
   const QStringList expected_order = {
       "Button2",   "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
-      "CheckBox1", "CheckBox2",      "CheckBox7",         "RadioButton1", "RadioButton2",
-      "CheckBox4", "CheckBox5",      "CheckBox6",         "CheckBox3",    "Memo1",
-      "Edit1",     "Button1",        "RadioButton3",      "RadioButton4"};
+      "CheckBox1", "CheckBox2",      "CheckBoxSignals", "RadioButton1",      "RadioButton2", "CheckBox4",
+      "CheckBox5", "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
+      "Button1",   "RadioButton3",   "RadioButton4",      "RadioButton5"};
   QStringList order;
   QWidget* step = form.Button2;
   do {
@@ -201,7 +202,8 @@ std::string ticked_of(TMainForm& form) {
   std::string result;
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            form.CheckBox1, form.CheckBox2, form.CheckBox4, form.CheckBox5, form.CheckBox6,
-           form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4}) {
+           form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4,
+           form.RadioButton5}) {
     if (b->isChecked()) result += (result.empty() ? "" : " ") + b->objectName().toStdString();
   }
   return result;
@@ -209,9 +211,9 @@ std::string ticked_of(TMainForm& form) {
 
 std::string disabled_of(TMainForm& form) {
   std::string result;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{form.RadioButton1, form.RadioButton2, form.RadioButton3,
-                                       form.RadioButton4, form.Edit1, form.Button1}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{form.RadioButton1, form.RadioButton2,
+                                                    form.RadioButton3, form.RadioButton4,
+                                                    form.RadioButton5, form.Edit1, form.Button1}) {
     if (!w->isEnabled()) result += (result.empty() ? "" : " ") + w->objectName().toStdString();
   }
   return result;
@@ -239,11 +241,11 @@ TEST_F(MainFormTest, RulesBetweenControls) {
       {"DIS harvest unticks the tree outputs but not statistics",
        {"CheckBox5", "CheckBox6", "CheckBox4"},
        "CheckBox4 CheckBox6 RadioButton2 RadioButton3",
-       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 Edit1 Button1"},
+       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 RadioButton5 Edit1 Button1"},
       {"DIS harvest with the logical structure ticked disables the span choice",
        {"CheckBox1", "CheckBox4"},
        "CheckBox4 RadioButton2 RadioButton3",
-       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 Edit1 Button1"},
+       "RadioButton1 RadioButton2 RadioButton3 RadioButton4 RadioButton5 Edit1 Button1"},
       {"unticking DIS harvest enables the sources and the list file",
        {"CheckBox4", "CheckBox4"},
        "RadioButton2 RadioButton3",
@@ -255,6 +257,14 @@ TEST_F(MainFormTest, RulesBetweenControls) {
       {"XML unticks DIS harvest",
        {"CheckBox4", "CheckBox5"},
        "CheckBox5 RadioButton2 RadioButton3",
+       "RadioButton1 RadioButton2"},
+      {".dis trees disable the list file, as RSTTool does",
+       {"RadioButton5"},
+       "CheckBox2 RadioButton2 RadioButton5",
+       "RadioButton1 RadioButton2 Edit1 Button1"},
+      {"the annotation tool after .dis trees enables it again",
+       {"RadioButton5", "RadioButton3"},
+       "CheckBox2 RadioButton2 RadioButton3",
        "RadioButton1 RadioButton2"},
       {"the logical structure after DIS harvest enables the list file whatever the tool",
        {"RadioButton4", "CheckBox4", "CheckBox1"},
@@ -295,13 +305,13 @@ TEST_F(MainFormTest, SignalBoxNeedsVelmoraDataFromRs3Files) {
   };
   for (const signal_case& c : cases) {
     TMainForm form(host);
-    form.CheckBox7->setChecked(true);
+    form.CheckBoxSignals->setChecked(true);
     for (const char* name : c.clicks) {
       auto* control = form.findChild<QAbstractButton*>(QString::fromLatin1(name));
       ASSERT_NE(control, nullptr) << name;
       control->setChecked(qobject_cast<QRadioButton*>(control) ? true : !control->isChecked());
     }
-    EXPECT_EQ(form.CheckBox7->isEnabled(), c.enabled) << c.title;
+    EXPECT_EQ(form.CheckBoxSignals->isEnabled(), c.enabled) << c.title;
     // A ticked box that does not count asks for no signals.
     EXPECT_EQ(form.options().signal_types,
               c.enabled ? std::vector<std::string>{"dm"} : std::vector<std::string>{})
@@ -315,7 +325,7 @@ TEST_F(MainFormTest, SignalBoxFillsTheMarkersOfTheRecords) {
   TMainForm form(host);
   form.show();
   form.RadioButton4->setChecked(true);
-  form.CheckBox7->setChecked(true);
+  form.CheckBoxSignals->setChecked(true);
   form.FileListBox1->findItems("positions.rs4", Qt::MatchExactly).front()->setSelected(true);
   screenshot(form, "tessmark_signals.png");
   form.Button2->click();
@@ -358,6 +368,14 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   EXPECT_EQ(listed(), QStringList({"t01.rs3", "t02.rs3", "Z.RS3"}));
   form.FilterComboBox1->setCurrentIndex(form.FilterComboBox1->findText("SGML halvek"));
   EXPECT_EQ(listed(), QStringList({"a.sgml.halvek"}));
+  // Choosing .dis trees shows the .dis files; the older sources leave the filter alone.
+  form.RadioButton5->setChecked(true);
+  EXPECT_EQ(form.FilterComboBox1->currentText(), "DIS");
+  EXPECT_EQ(listed(), QStringList({"b.dis"}));
+  EXPECT_FALSE(form.Edit1->isEnabled());
+  screenshot(form, "tessmark_dis_source.png");
+  form.RadioButton4->setChecked(true);
+  EXPECT_EQ(form.FilterComboBox1->currentText(), "DIS");
 
   // The directory list ends in the current directory, its subdirectories below it.
   QTreeWidgetItem* current = form.DirectoryListBox1->currentItem();
@@ -393,18 +411,22 @@ TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
   const conversion_options o = form.options();
   const std::string dir = QFile::encodeName(root).toStdString();
   EXPECT_EQ(o.files, (std::vector<std::string>{dir + "/t01.rs3", dir + "/t02.rs3"}));
-  EXPECT_EQ(o.source, source_tool::rsttool);
+  EXPECT_EQ(o.source, "rs3");
   EXPECT_EQ(o.multinuc_list_path, "/lists/multi.txt");
-  EXPECT_TRUE(o.logical_structure && o.spans_in_structure && o.relation_records && o.xml_tree &&
-              o.tree_statistics && o.warnings);
-  EXPECT_FALSE(o.dis_harvest);
+  EXPECT_EQ(o.outputs, (std::set<std::string>{"logical-structure", "relation-records", "xml",
+                                              "tree-statistics"}));
+  EXPECT_TRUE(o.spans_in_structure && o.warnings);
 
   // Disabled controls are read as they stand.
   form.CheckBox4->setChecked(true);
   const conversion_options harvest = form.options();
-  EXPECT_TRUE(harvest.dis_harvest && harvest.spans_in_structure && harvest.tree_statistics);
-  EXPECT_FALSE(harvest.logical_structure || harvest.relation_records || harvest.xml_tree);
-  EXPECT_EQ(harvest.source, source_tool::rsttool);
+  EXPECT_EQ(harvest.outputs, (std::set<std::string>{"dis-harvest", "tree-statistics"}));
+  EXPECT_TRUE(harvest.spans_in_structure);
+  EXPECT_EQ(harvest.source, "rs3");
+
+  form.CheckBox4->setChecked(false);
+  form.RadioButton5->setChecked(true);
+  EXPECT_EQ(form.options().source, "dis");
 }
 
 TEST_F(MainFormTest, GoStopsAtItsChecks) {

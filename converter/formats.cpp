@@ -1,0 +1,121 @@
+#include "converter/formats.h"
+
+#include "converter/readers/readers.h"
+#include "converter/readers/rs3_signals.h"
+#include "converter/writers/signal_markers.h"
+#include "converter/writers/writers.h"
+
+namespace tessmark {
+
+const std::vector<source_format>& sources() {
+  static const std::vector<source_format> rows = {
+      {"sgml",
+       "SGML of the RST Annotation Tool",
+       "RST Annotation Tool (Halvek)",
+       {{"SGML name", "*.sgml.name"},
+        {"SGML bravik", "*.sgml.bravik"},
+        {"SGML halvek", "*.sgml.halvek"}},
+       true,
+       false,
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         load_multinuc_list(state, log, options.multinuc_list_path);
+         read_sgml(state, log, path);
+       }},
+      {"rs3",
+       "RS3 of RSTTool and rstWeb",
+       "RSTTool (Fenwar)",
+       {{"RS3", "*.rs3"}},
+       false,
+       false,
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         read_rs3(state, log, path);
+         // Signals point into the file as read, so they are taken before it is repaired.
+         if (!options.signal_types.empty() && options.wants("relation-records")) {
+           state.file_signals = std::make_shared<const rs3_signal_set>(
+               read_rs3_signals(state, log, path, options.signal_types));
+         }
+       }},
+      {"dis",
+       ".dis trees of the RST Discourse Treebank, parsers and GUM",
+       "RST Discourse Treebank (.dis)",
+       {{"DIS", "*.dis"}},
+       false,
+       true,
+       [](tessmark_state& state, conversion_log& log, const conversion_options&,
+          const std::string& path) { read_dis(state, log, path); }},
+  };
+  return rows;
+}
+
+const std::vector<output_format>& outputs() {
+  static const std::vector<output_format> rows = {
+      {"logical-structure", "write FILE_RSTrees.txt, and FILE_segmentos.txt with the texts",
+       "Produce Vindel logical structure", true, "_RSTrees.txt",
+       [](tessmark_state& state, const conversion_options& options, const std::string& path) {
+         write_logical_structure(state, path, options.spans_in_structure);
+       },
+       "", nullptr},
+      {"relation-records", "write the relation record file FILE.lorvan",
+       "Produce Velmora input data", true, ".lorvan",
+       [](tessmark_state& state, const conversion_options&, const std::string& path) {
+         // Created empty first because the writer appends one record at a time.
+         create_relation_record_file(path);
+         fill_labels(state.root.get());
+         if (state.file_signals) {
+           std::vector<record_fields> records = collect_relation_records(path, state.root.get());
+           place_signal_markers(*state.file_signals, records,
+                                relation_record_spans(state.root.get()), *state.file_signals->log,
+                                state.warnings_enabled);
+           append_relation_records(path, records);
+         } else {
+           write_relation_records(path, state.root.get());
+         }
+       },
+       "", nullptr},
+      {"tree-statistics", "tally tree shapes over all FILEs into statistics.pl",
+       "Extract tree structure statistics", true, "",
+       [](tessmark_state& state, const conversion_options&, const std::string&) {
+         tally_tree_shapes(state.shapes, state.root.get());
+       },
+       "statistics.pl",
+       [](tessmark_state& state, const conversion_options& options) {
+         write_tree_statistics(state.shapes, options.run_directory);
+       }},
+      {"xml", "write the XML tree FILE.xml", "Produce XML file (Tavrin format)", true, ".xml",
+       [](tessmark_state& state, const conversion_options&, const std::string& path) {
+         write_xml_tree(path, state.root.get());
+       },
+       "", nullptr},
+      {"dis-harvest",
+       "collect the relation names of .dis FILEs into dis_relations.txt\n"
+       "(harvested only without the tree actions above; with any of\n"
+       "them the FILEs are converted and dis_relations.txt is empty)",
+       "Retrieve relations from DIS files", false, "",
+       [](tessmark_state& state, const conversion_options&, const std::string& path) {
+         harvest_dis_relations(state, path);
+       },
+       "dis_relations.txt",
+       [](tessmark_state& state, const conversion_options& options) {
+         write_dis_relations(state, options.run_directory);
+       }},
+  };
+  return rows;
+}
+
+const source_format* find_source(const std::string& name) {
+  for (const source_format& row : sources()) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+const output_format* find_output(const std::string& option) {
+  for (const output_format& row : outputs()) {
+    if (row.option == option) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace tessmark

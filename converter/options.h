@@ -1,0 +1,31 @@
+// What one conversion run does; the window and the command line both fill it.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessmark {
+
+struct conversion_options {
+  std::vector<std::string> files;  // full paths, in order
+  // The name of a row of the sources table ("sgml", "rs3", "dis").
+  std::string source = "sgml";
+  std::string multinuc_list_path;
+  // The chosen rows of the outputs table, by option name ("logical-structure", "xml", ...).
+  std::set<std::string> outputs;
+  // With "logical-structure": the segment texts go into the structure file itself.
+  bool spans_in_structure = false;
+  bool warnings = false;
+  // With "relation-records" from RS3 files: the signal types ("dm") whose signals fill the
+  // records' markers.
+  std::vector<std::string> signal_types;
+  // Where the run-wide files ("RST_log.txt", "statistics.pl", ...) land; empty means the
+  // process's current directory.
+  std::filesystem::path run_directory;
+
+  bool wants(const std::string& output) const { return outputs.count(output) != 0; }
+};
+
+}  // namespace tessmark

@@ -1,0 +1,18 @@
+// The relation names harvested from .dis files over a run, one a line.
+#include <algorithm>
+#include <string>
+
+#include "converter/writers/output_file.h"
+#include "converter/writers/writers.h"
+
+namespace tessmark {
+
+void write_dis_relations(tessmark_state& state, const std::filesystem::path& directory) {
+  // std::string compares bytes as unsigned values: capitals first, prefixes first.
+  std::sort(state.dis_relations.begin(), state.dis_relations.end());
+  std::string content;
+  for (const std::string& name : state.dis_relations) content += name + "\r\n";
+  write_output_file((directory / "dis_relations.txt").string(), content);
+}
+
+}  // namespace tessmark
