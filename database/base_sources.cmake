@@ -2,6 +2,7 @@ add_library(lorvan_base STATIC
   ${CMAKE_CURRENT_LIST_DIR}/table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lorvan_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/browse.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/browse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/encoding.cpp)
 target_include_directories(lorvan_base PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(lorvan_base PUBLIC record_format PRIVATE SQLite::SQLite3)

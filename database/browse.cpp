@@ -34,12 +34,24 @@ const char* not_found_message(search_kind kind) {
 
 bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind, const std::string& text,
                     bool forward) {
-  if (text.empty()) return false;
+  return search_records(table, ui, kind, std::vector<std::string>{text}, forward);
+}
+
+bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind,
+                    const std::vector<std::string>& texts, bool forward) {
+  if (texts.empty() || texts.front().empty()) return false;
   // With EOF (BOF) already set the first step goes nowhere, so the walk tests nothing.
   const bool at_end = forward ? table.eof() : table.bof();
   const auto from = table.current_id();
   std::optional<std::int32_t> found;
-  if (!at_end && from) found = table.find(test_of(kind), text, *from, forward);
+  if (!at_end && from) {
+    // The walk stops at the first record that matches any spelling: the nearest one found.
+    for (const std::string& text : texts) {
+      if (text.empty()) continue;
+      const auto id = table.find(test_of(kind), text, *from, forward);
+      if (id && (!found || (forward ? *id < *found : *id > *found))) found = id;
+    }
+  }
   if (found && table.go_to(*found)) return true;
   if (at_end) {
     table.refresh();  // the step still posts a pending edit

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "database/table.h"
 #include "database/ui_port.h"
@@ -20,6 +21,11 @@ enum class search_kind {
 // (backward). An empty text does nothing. True when a record was found.
 bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind, const std::string& text,
                     bool forward);
+// The same search for several spellings of one value, e.g. its UTF-8 and its ISO-8859-1
+// bytes: the cursor lands on the nearest record that matches any of them. The first
+// spelling empty does nothing.
+bool search_records(relation_table& table, lorvan_ui& ui, search_kind kind,
+                    const std::vector<std::string>& texts, bool forward);
 
 // "Next text": to the first record of the following text, or to the last record with EOF
 // set when the current text is the last.

@@ -317,6 +317,19 @@ class table_store {
     }
   }
 
+  void scan_text(const std::string& from, const std::function<bool(const record_values&)>& visit) {
+    // A blank From may be stored as null or as empty text; both are the one blank text.
+    sqlite3_stmt* s =
+        prepared(from.empty() ? "SELECT * FROM Lorvan WHERE \"From\" IS NULL OR "
+                                "length(\"From\") = 0 ORDER BY Id"
+                              : "SELECT * FROM Lorvan WHERE \"From\" = ?1 ORDER BY Id");
+    statement_guard guard(s);
+    if (!from.empty()) bind_bytes(s, 1, from);
+    while (row(s)) {
+      if (!visit(columns(s))) break;
+    }
+  }
+
  private:
   struct statement_guard {
     sqlite3_stmt* s;
@@ -684,6 +697,11 @@ std::vector<std::string> relation_table::distinct_values(std::string_view field)
 void relation_table::scan(const std::function<bool(const record_values&)>& visit) {
   post();
   store_->scan(visit);
+}
+
+void relation_table::scan_text(const std::string& from,
+                               const std::function<bool(const record_values&)>& visit) {
+  store_->scan_text(from, visit);
 }
 
 }  // namespace lorvan

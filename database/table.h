@@ -105,6 +105,9 @@ class relation_table {
   // Reads every record in Id order, posting a pending edit first; stops when `visit`
   // returns false. Reports use it instead of stepping the cursor record by record.
   void scan(const std::function<bool(const record_values&)>& visit);
+  // Reads the stored records whose From equals `from` (wherever they are in the table), in
+  // Id order, without posting a pending edit or moving the cursor.
+  void scan_text(const std::string& from, const std::function<bool(const record_values&)>& visit);
 
  private:
   void land(std::optional<record_values> record);

@@ -188,7 +188,9 @@ const subcommand subcommands[] = {
     {"search", "search --relation|--text|--marker VALUE [--backward] [--from ID]",
      "Search forward (or backward) from record ID, by default from the first record.\n"
      "The record searched from is not tested and there is no wrap-around. Prints the\n"
-     "Id found, or the not-found message on standard error and exits 1.",
+     "Id found, or the not-found message on standard error and exits 1.\n"
+     "VALUE is matched as the exact bytes given: a value stored in ISO-8859-1 is not\n"
+     "found by its UTF-8 spelling, nor the other way round (the window tries both).",
      cmd_search},
     {"next-text", "next-text [--from ID]",
      "Step to the first record of the next text; prints the Id where the cursor ends.",

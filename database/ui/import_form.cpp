@@ -6,14 +6,21 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTreeWidget>
+#include <algorithm>
 #include <exception>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "database/import.h"  // ImportRecordFile
 #include "database/ui/form_scale.h"
+#include "database/ui/guarded_controls.h"
+#include "database/ui/text_encoding.h"
 
 namespace lorvan::ui {
 
@@ -21,9 +28,43 @@ namespace {
 
 constexpr auto dialog_caption = "Select files to import";
 
+namespace fs = std::filesystem;
+
 // "*.*" means every file, as it does where the mask comes from, with or without a dot.
-QStringList name_filters(const QString& mask) {
-  return mask == QStringLiteral("*.*") ? QStringList{QStringLiteral("*")} : QStringList{mask};
+// Masks match regardless of letter case.
+QRegularExpression name_filter(const QString& mask) {
+  return QRegularExpression::fromWildcard(
+      mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask, Qt::CaseInsensitive);
+}
+
+QByteArray as_bytes(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string from_bytes(const QByteArray& bytes) {
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The names in a folder, read as bytes (Qt's own listing drops names that are not valid
+// UTF-8), in the order of the names as shown. Entries that cannot be read are left out.
+std::vector<std::string> names_in(const fs::path& folder, bool folders) {
+  std::vector<std::pair<QString, std::string>> found;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().native();
+    std::error_code kind_error;
+    if (folders) {
+      if (name.starts_with('.') || !it->is_directory(kind_error)) continue;
+    } else if (!it->is_regular_file(kind_error)) {
+      continue;
+    }
+    found.emplace_back(decode_field(name), std::move(name));
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (auto& [shown, name] : found) names.push_back(std::move(name));
+  return names;
 }
 
 }  // namespace
@@ -39,6 +80,7 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
   locations_ = new QComboBox(this);
   locations_->setObjectName(QStringLiteral("DriveComboBox1"));
   place(locations_, 8, 8, 209, 19);
+  take_wheel_only_with_focus(locations_);
   folders_ = new QTreeWidget(this);
   folders_->setObjectName(QStringLiteral("DirectoryListBox1"));
   folders_->setHeaderHidden(true);
@@ -55,6 +97,7 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
   filters_->addItem(QStringLiteral("Lorvan files"), QStringLiteral("*.lorvan"));
   filters_->addItem(QStringLiteral("All files"), QStringLiteral("*.*"));
   place(filters_, 224, 292, 209, 21);
+  take_wheel_only_with_focus(filters_);
   import_ = new QPushButton(QStringLiteral("Import"), this);
   import_->setObjectName(QStringLiteral("Button1"));
   place(import_, 142, 328, 75, 25);
@@ -80,7 +123,8 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
   setTabOrder(import_, cancel);
 
   fill_locations();
-  change_folder(QDir::currentPath());
+  std::error_code error;
+  change_folder(fs::current_path(error));
   setFixedSize(scaled(440), scaled(360));
 }
 
@@ -101,18 +145,34 @@ void TImportForm::fill_locations() {
 }
 
 bool TImportForm::change_folder(const QString& path) {
-  const QDir dir(path);
-  if (!dir.exists() || !QDir::setCurrent(dir.absolutePath())) return false;
-  folder_ = QDir::cleanPath(dir.absolutePath());
+  const QByteArray bytes = QFile::encodeName(path);
+  return change_folder(fs::path(from_bytes(bytes)));
+}
+
+QString TImportForm::folder() const { return QFile::decodeName(as_bytes(folder_.native())); }
+
+bool TImportForm::change_folder(const fs::path& path) {
+  std::error_code error;
+  if (path.empty() || !fs::is_directory(path, error)) return false;
+  fs::path absolute = fs::absolute(path, error).lexically_normal();
+  if (error) return false;
+  if (!absolute.has_filename() && absolute != absolute.root_path())
+    absolute = absolute.parent_path();
+  fs::current_path(absolute, error);
+  if (error) return false;
+  folder_ = absolute;
   // The location is the longest root that holds the folder.
-  int best = 0, best_length = -1;
+  const std::string& folder = folder_.native();
+  int best = 0;
+  std::size_t best_length = 0;
   for (int i = 0; i < locations_->count(); ++i) {
-    const QString root = locations_->itemData(i).toString();
-    const bool holds =
-        folder_ == root || folder_.startsWith(root.endsWith('/') ? root : root + '/');
-    if (holds && root.size() > best_length) {
+    std::string root = from_bytes(QFile::encodeName(locations_->itemData(i).toString()));
+    const std::size_t length = root.size();
+    if (!root.ends_with('/')) root += '/';
+    const bool holds = folder + '/' == root || folder.starts_with(root);
+    if (holds && length > best_length) {
       best = i;
-      best_length = root.size();
+      best_length = length;
     }
   }
   locations_->setCurrentIndex(best);
@@ -124,32 +184,31 @@ bool TImportForm::change_folder(const QString& path) {
 
 void TImportForm::fill_folders() {
   // The chain of folders from the root down to the chosen one, each inside the one before,
-  // then the chosen folder's subfolders.
+  // then the chosen folder's subfolders. Items keep their paths as bytes.
   folders_->clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-  QStringList chain;
-  for (QDir dir(folder_);;) {
-    chain.prepend(dir.absolutePath());
-    if (dir.isRoot() || !dir.cdUp()) break;
+  std::vector<fs::path> chain;
+  for (fs::path p = folder_;; p = p.parent_path()) {
+    chain.insert(chain.begin(), p);
+    if (p == p.root_path() || !p.has_relative_path()) break;
   }
   QTreeWidgetItem* parent = nullptr;
-  for (const QString& path : chain) {
-    const QString name = parent ? QDir(path).dirName() : path;
+  for (const fs::path& path : chain) {
+    const QString name = decode_field(parent ? path.filename().native() : path.native());
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(folders_);
     item->setText(0, name);
     item->setIcon(0, open);
-    item->setData(0, Qt::UserRole, path);
+    item->setData(0, Qt::UserRole, as_bytes(path.native()));
     item->setExpanded(true);
     parent = item;
   }
   folders_->setCurrentItem(parent);
-  const QDir dir(folder_);
-  for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+  for (const std::string& name : names_in(folder_, true)) {
     auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, name);
+    item->setText(0, decode_field(name));
     item->setIcon(0, closed);
-    item->setData(0, Qt::UserRole, dir.filePath(name));
+    item->setData(0, Qt::UserRole, as_bytes((folder_ / name).native()));
   }
   parent->setExpanded(true);
   folders_->scrollToItem(parent);
@@ -158,30 +217,33 @@ void TImportForm::fill_folders() {
 void TImportForm::folder_activated(QTreeWidgetItem* item) {
   if (!item) return;
   // The change rebuilds the list, so it waits until the list's own signal has returned.
-  const QString path = item->data(0, Qt::UserRole).toString();
+  const fs::path path(from_bytes(item->data(0, Qt::UserRole).toByteArray()));
   QMetaObject::invokeMethod(
       this, [this, path] { change_folder(path); }, Qt::QueuedConnection);
 }
 
 void TImportForm::reload_files() {
-  QSet<QString> selected;
-  for (const QListWidgetItem* item : files_->selectedItems()) selected.insert(item->text());
+  QSet<QByteArray> selected;
+  for (const QListWidgetItem* item : files_->selectedItems())
+    selected.insert(item->data(Qt::UserRole).toByteArray());
   files_->clear();
-  const QString mask = filters_->currentData().toString();
-  // Masks match regardless of letter case; the import itself refuses names without
-  // ".lorvan" in lower case, and says so.
-  const QStringList names =
-      QDir(folder_).entryList(name_filters(mask), QDir::Files | QDir::Hidden, QDir::Name);
-  for (const QString& name : names) {
-    auto* item = new QListWidgetItem(name, files_);
-    item->setSelected(selected.contains(name));
+  // The import itself refuses names without ".lorvan" in lower case, and says so.
+  const QRegularExpression mask = name_filter(filters_->currentData().toString());
+  for (const std::string& name : names_in(folder_, false)) {
+    const QString shown = decode_field(name);
+    if (!mask.match(shown).hasMatch()) continue;
+    auto* item = new QListWidgetItem(shown, files_);
+    item->setData(Qt::UserRole, as_bytes(name));
+    item->setSelected(selected.contains(as_bytes(name)));
   }
 }
 
 void TImportForm::showEvent(QShowEvent* event) {
   // Files may have appeared since the last showing (a new conversion); the folder is made
   // current again because the save dialog or another program may have moved it.
-  if (!QDir::setCurrent(folder_)) change_folder(QDir::currentPath());
+  std::error_code error;
+  fs::current_path(folder_, error);
+  if (error) change_folder(fs::current_path(error));
   reload_files();
   QDialog::showEvent(event);
 }
@@ -195,9 +257,9 @@ void TImportForm::Button1Click() {
     if (!item->isSelected()) continue;
     setWindowTitle(QStringLiteral("Importing structure from ") + item->text());
     repaint();
-    const QByteArray name = QFile::encodeName(item->text());
+    const std::string name = from_bytes(item->data(Qt::UserRole).toByteArray());
     try {
-      ImportRecordFile(state_, ui_, std::string(name.constData(), std::size_t(name.size())));
+      ImportRecordFile(state_, ui_, name);
     } catch (const std::exception& error) {
       // The failing file ends with its message; the other selected files still come in.
       ui_.show_message(error.what());

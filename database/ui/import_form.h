@@ -1,10 +1,12 @@
 // The import dialog: a location, a folder and the relation record files in it, of which the
 // annotator selects any number and imports them. Choosing a folder makes it the current
-// directory, and the file names are imported relative to it.
+// directory, and the file names are imported relative to it. Paths are bytes: a folder or
+// file whose name is not valid UTF-8 is listed (shown as ISO-8859-1) and imported as well.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <filesystem>
 
 #include "database/lorvan_state.h"
 #include "database/ui_port.h"
@@ -22,8 +24,10 @@ class TImportForm : public QDialog {
   TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent = nullptr);
 
   // Shows this folder (and makes it the current directory); false when it is no folder.
+  bool change_folder(const std::filesystem::path& path);
   bool change_folder(const QString& path);
-  QString folder() const { return folder_; }
+  const std::filesystem::path& folder_path() const { return folder_; }
+  QString folder() const;
   // Lists the folder's files again, keeping the selected names selected.
   void reload_files();
 
@@ -42,7 +46,7 @@ class TImportForm : public QDialog {
 
   lorvan_state& state_;
   lorvan_ui& ui_;
-  QString folder_;
+  std::filesystem::path folder_;
   QComboBox* locations_;  // DriveComboBox1
   QTreeWidget* folders_;  // DirectoryListBox1
   QListWidget* files_;    // FileListBox1

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "database/ui/about_form.h"
 #include "database/ui/db_navigator.h"
 #include "database/ui/form_scale.h"
+#include "database/ui/guarded_controls.h"
 #include "database/ui/import_form.h"
 #include "database/ui/marker_highlight.h"
 #include "database/ui/message_boxes.h"
@@ -85,12 +87,13 @@ QPlainTextEdit* make_memo(QWidget* parent, const char* name) {
 }
 
 QComboBox* make_position_box(QWidget* parent, const char* name, const char* hint) {
-  auto* box = new QComboBox(parent);
+  auto* box = new record_box(parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setEditable(true);
   box->addItems({QStringLiteral("Beginning"), QStringLiteral("Middle"), QStringLiteral("End"),
                  QStringLiteral("Multiple")});
   box->setToolTip(QString::fromLatin1(hint));
+  take_wheel_only_with_focus(box);
   return box;
 }
 
@@ -106,11 +109,6 @@ QLabel* make_label(QWidget* parent, const char* name, const char* text, int left
   if (name) label->setObjectName(QString::fromLatin1(name));
   place_at(label, left, top);
   return label;
-}
-
-std::string to_bytes(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace
@@ -267,6 +265,7 @@ void TMainForm::build_record_group(QWidget* central) {
   comments->setToolTip(QStringLiteral("Add any comments for this record"));
   place(comments, 8, 432, 641, 57);
   binding_.bind(comments, "Comments", false);
+  take_wheel_only_with_focus(comments);
   tab_order.push_back(comments);
 
   for (std::size_t i = 1; i < tab_order.size(); ++i)
@@ -295,8 +294,15 @@ void TMainForm::build_search_group(QWidget* central) {
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // The list is offered while typing, but what is searched is what was typed: no inline
+    // completion, and a case-sensitive match so that Enter never swaps in another case.
+    auto* completer = new QCompleter(box->model(), box);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    box->setCompleter(completer);
     box->setToolTip(QString::fromLatin1(hint));
     place(box, 56, top, 513, 21);
+    take_wheel_only_with_focus(box);
     return box;
   };
   relation_box_ = make_list_box("ComboBox1", "Enter the relation you want to look for", 50);
@@ -349,15 +355,27 @@ void TMainForm::build_menu() {
   add(bar, "Close2", "Close", [this] { Close2Click(); });
 }
 
-void TMainForm::run_command(const std::function<void()>& work) {
+bool TMainForm::post_edits() {
   try {
     binding_.post();
+    return true;
+  } catch (const std::exception& error) {
+    // The command does not run: the record stays current and shows what was typed.
+    port_->show_message(error.what());
+    return false;
+  }
+}
+
+bool TMainForm::run_command(const std::function<void()>& work) {
+  if (!post_edits()) return false;
+  try {
     work();
   } catch (const std::exception& error) {
     // An error ends the command, as the platform's error box would; the program goes on.
     port_->show_message(error.what());
   }
   binding_.load();
+  return true;
 }
 
 void TMainForm::show_lists() {
@@ -372,14 +390,15 @@ void TMainForm::show_lists() {
   fill(text_box_, state_.text_list);
 }
 
-std::string TMainForm::search_bytes(QComboBox* box) const {
-  // A listed value is searched with its own bytes, whatever its encoding.
-  const int index = box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index >= 0) {
+std::vector<std::string> TMainForm::search_bytes(QComboBox* box) const {
+  // A value picked from the list is searched with its own bytes, whatever its encoding;
+  // a typed one in both encodings a text may have.
+  const int index = box->currentIndex();
+  if (index >= 0 && box->itemText(index) == box->currentText()) {
     const QByteArray bytes = box->itemData(index).toByteArray();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return {std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))};
   }
-  return to_bytes(box->currentText());
+  return spellings(box->currentText());
 }
 
 bool TMainForm::forward() const { return forward_->isChecked(); }
@@ -410,9 +429,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::Importnewdiscoursestructures1Click() {
-  run_command([this] {
+  const bool posted = run_command([this] {
     if (!state_.table->is_empty()) state_.table->first();
   });
+  if (!posted) return;
   show_modal(*import_form_);
   show_lists();
   binding_.load();
@@ -458,7 +478,7 @@ void TMainForm::Savedatabasecontentas1Click() {
 }
 
 void TMainForm::About1Click() {
-  binding_.post();
+  if (!post_edits()) return;
   show_modal(*about_form_);
 }
 
@@ -479,7 +499,7 @@ void TMainForm::Button4Click() {
 
 void TMainForm::Button3Click() {
   run_command([this] {
-    search_records(*state_.table, *port_, search_kind::marker, to_bytes(marker_box_->text()),
+    search_records(*state_.table, *port_, search_kind::marker, spellings(marker_box_->text()),
                    forward());
   });
 }

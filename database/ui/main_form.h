@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/lorvan_state.h"
 #include "database/ui/record_binding.h"
@@ -85,11 +86,15 @@ class TMainForm : public QMainWindow {
   void build_search_group(QWidget* central);
   void build_menu();
   // Posts an edit in progress, runs the work, reports an error that ends it, shows the record.
-  void run_command(const std::function<void()>& work);
+  // False when the edit could not be posted: then the work does not run and the record keeps
+  // showing what was typed.
+  bool run_command(const std::function<void()>& work);
+  // Posts an edit in progress; says why and gives false when it cannot.
+  bool post_edits();
   // The search lists of the window from the state's lists.
   void show_lists();
-  // The bytes to search for: the listed value when the text is one of the box's items.
-  std::string search_bytes(QComboBox* box) const;
+  // The bytes to search for: the listed value's own when it was picked, else each encoding.
+  std::vector<std::string> search_bytes(QComboBox* box) const;
   bool forward() const;
   // Marks the words of each marker in its span text.
   void show_marker_highlights();

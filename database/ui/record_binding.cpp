@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 
+#include "database/ui/guarded_controls.h"
 #include "database/ui/text_encoding.h"
 
 namespace lorvan::ui {
@@ -43,14 +45,23 @@ void record_binding::bind(QComboBox* box, std::string field) {
   bindings_.push_back({box, std::move(field), false});
 }
 
+text_encoding record_binding::encoding() {
+  if (!encoding_) encoding_ = encoding_of_text(*state_.table, state_.table->text("From"));
+  return *encoding_;
+}
+
 void record_binding::store(const std::string& field, const QString& text) {
   relation_table& table = *state_.table;
   if (table.is_empty()) return;
-  // Typed text goes in the encoding of the record's span texts; ASCII spans count as UTF-8,
-  // the encoding of every corpus we know.
-  const bool utf8 = is_utf8(table.text("Span1")) && is_utf8(table.text("Span2"));
-  std::string bytes = encode_field(text, utf8);
-  table.edit(field, bytes);
+  // Never a substitute: a value the text's encoding cannot hold waits here, and posting
+  // says which characters are in the way.
+  std::vector<char32_t> unencodable;
+  if (std::optional<std::string> bytes = encode_field(text, encoding(), &unencodable)) {
+    unstorable_.erase(field);
+    table.edit(field, *bytes);
+  } else {
+    unstorable_[field] = std::move(unencodable);
+  }
 }
 
 void record_binding::show(const binding& b, const QString& text, bool table_empty) {
@@ -66,13 +77,19 @@ void record_binding::show(const binding& b, const QString& text, bool table_empt
   } else if (auto* box = qobject_cast<QComboBox*>(b.widget)) {
     box->setEditText(text);
     box->lineEdit()->setCursorPosition(0);
-    box->lineEdit()->setReadOnly(read_only);
+    if (auto* record = dynamic_cast<record_box*>(box)) {
+      record->setReadOnly(read_only);
+    } else {
+      box->lineEdit()->setReadOnly(read_only);
+    }
   }
 }
 
 void record_binding::load() {
   relation_table& table = *state_.table;
   const bool empty = table.is_empty();
+  encoding_.reset();
+  unstorable_.clear();
   loading_ = true;
   for (const binding& b : bindings_) {
     show(b, empty ? QString() : decode_field(table.text(b.field)), empty);
@@ -82,7 +99,29 @@ void record_binding::load() {
 }
 
 void record_binding::post() {
-  if (state_.table && state_.table->editing()) state_.table->post();
+  if (!unstorable_.empty()) {
+    std::string message =
+        "This record is not stored yet: its text is kept in ISO-8859-1, which has no place "
+        "for these characters.\n";
+    for (const binding& b : bindings_) {
+      auto it = unstorable_.find(b.field);
+      if (it == unstorable_.end()) continue;
+      QStringList named;
+      for (const char32_t c : it->second) {
+        // The code names characters that look alike or hardly show, such as dashes and spaces.
+        named << QString::fromUcs4(&c, 1) + QStringLiteral(" (U+%1)")
+                                                .arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'))
+                                                .toUpper();
+      }
+      message += "\n" + b.field + ": " + named.join(QStringLiteral(", ")).toStdString();
+    }
+    message += "\n\nRemove them or type a replacement; your edits stay in the record until then.";
+    throw unstorable_text(message);
+  }
+  if (state_.table && state_.table->editing()) {
+    state_.table->post();
+    encoding_.reset();  // what was stored may have changed it
+  }
 }
 
 }  // namespace lorvan::ui

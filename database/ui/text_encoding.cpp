@@ -1,44 +1,9 @@
 #include "database/ui/text_encoding.h"
 
-namespace lorvan::ui {
+#include <QList>
+#include <algorithm>
 
-bool is_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra;
-    char32_t code;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= n) return false;  // sequence cut off by the end
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(bytes[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      code = (code << 6) | (d & 0x3F);
-    }
-    if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
+namespace lorvan::ui {
 
 QString decode_field(std::string_view bytes) {
   const auto size = static_cast<qsizetype>(bytes.size());
@@ -46,9 +11,34 @@ QString decode_field(std::string_view bytes) {
                         : QString::fromLatin1(bytes.data(), size);
 }
 
-std::string encode_field(const QString& text, bool utf8) {
-  const QByteArray bytes = utf8 ? text.toUtf8() : text.toLatin1();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+std::optional<std::string> encode_field(const QString& text, text_encoding encoding,
+                                        std::vector<char32_t>* unencodable) {
+  if (encoding == text_encoding::utf8) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  }
+  std::string bytes;
+  bool whole = true;
+  for (const uint code : text.toUcs4()) {
+    const auto c = static_cast<char32_t>(code);
+    if (c <= 0xFF) {
+      bytes += static_cast<char>(static_cast<unsigned char>(c));
+      continue;
+    }
+    whole = false;
+    if (!unencodable) break;
+    if (std::find(unencodable->begin(), unencodable->end(), c) == unencodable->end())
+      unencodable->push_back(c);
+  }
+  if (!whole) return std::nullopt;
+  return bytes;
+}
+
+std::vector<std::string> spellings(const QString& text) {
+  std::vector<std::string> out{*encode_field(text, text_encoding::utf8)};
+  if (auto latin = encode_field(text, text_encoding::latin1); latin && *latin != out.front())
+    out.push_back(std::move(*latin));
+  return out;
 }
 
 }  // namespace lorvan::ui

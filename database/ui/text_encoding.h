@@ -1,23 +1,32 @@
 // Record files hold bytes: ISO-8859-1 by definition, UTF-8 in today's corpora. The window
-// shows each field in whichever of the two its bytes are, and stores typed text back in
-// the encoding of the record's span texts, so a file never mixes encodings in one record.
+// shows each field in whichever of the two its bytes are, and stores typed text in the
+// encoding of the record's text as a whole (database/encoding.h), so that a file never
+// mixes the two.
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "database/encoding.h"
 
 namespace lorvan::ui {
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF). Plain ASCII is UTF-8.
-bool is_utf8(std::string_view bytes);
+using lorvan::is_utf8;
 
 // The field's bytes as text: UTF-8 when they are valid UTF-8, ISO-8859-1 otherwise.
 QString decode_field(std::string_view bytes);
 
-// Text typed by the annotator as bytes: UTF-8, or ISO-8859-1 with "?" for characters that
-// ISO-8859-1 cannot hold.
-std::string encode_field(const QString& text, bool utf8);
+// Text typed by the annotator as bytes in the given encoding. Nothing is ever replaced: when
+// the encoding cannot hold some characters, there is no result and `unencodable` (when
+// given) receives each of them once, in the order they first occur.
+std::optional<std::string> encode_field(const QString& text, text_encoding encoding,
+                                        std::vector<char32_t>* unencodable = nullptr);
+
+// The bytes a typed value may be stored as: UTF-8, then ISO-8859-1 when that differs and
+// can hold the value. A search for typed text tries each.
+std::vector<std::string> spellings(const QString& text);
 
 }  // namespace lorvan::ui

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/encoding.h"
 #include "database/table/temp_db.h"
 
 namespace lorvan {
@@ -273,6 +274,64 @@ TEST(BrowseWalk, EveryStepMatchesTheWalkFromEveryPosition) {
   EXPECT_EQ(here(), (position{id, false, true}));
   search_records(t, ui, search_kind::relation, "A", true);
   EXPECT_EQ(here(), (position{id, false, true}));
+}
+
+// One value in two spellings (UTF-8 and ISO-8859-1): the search lands on the nearest record
+// that holds either, in its direction, and reports once when neither is anywhere.
+TEST_F(BrowseTest, SearchForSeveralSpellingsLandsOnTheNearest) {
+  add(9, "E", "d", "f\xFCr");
+  add(10, "E", "e", "f\xC3\xBCr");
+  add(11, "E", "d", "f\xFCr");
+  const std::vector<std::string> fuer{"f\xC3\xBCr", "f\xFCr"};
+  struct {
+    int start;
+    bool forward;
+    std::optional<std::int32_t> lands;
+  } cases[] = {{1, true, 9},
+               {9, true, 10},
+               {10, true, 11},
+               {at_last, false, 10},
+               {10, false, 9},
+               {9, false, std::nullopt},
+               {11, true, std::nullopt}};
+  for (const auto& c : cases) {
+    start(c.start);
+    ui.messages.clear();
+    const bool found = search_records(*table, ui, search_kind::marker, fuer, c.forward);
+    EXPECT_EQ(found, c.lands.has_value()) << c.start;
+    if (c.lands) {
+      EXPECT_EQ(table->current_id(), c.lands) << c.start;
+      EXPECT_TRUE(ui.messages.empty());
+    } else {
+      EXPECT_EQ(ui.messages, std::vector<std::string>{"Marker not found!"}) << c.start;
+    }
+  }
+  // Relation and text searches take spellings the same way.
+  start(1);
+  EXPECT_TRUE(
+      search_records(*table, ui, search_kind::text, std::vector<std::string>{"x", "e"}, true));
+  EXPECT_EQ(table->current_id(), 10);
+}
+
+// A text is every record with its From, wherever it stands; one field that is not UTF-8
+// makes the whole text ISO-8859-1.
+TEST_F(BrowseTest, EncodingOfTextLooksAtEveryFieldOfEveryRecordOfTheText) {
+  EXPECT_EQ(encoding_of_text(*table, "a"), text_encoding::utf8);
+  add(9, "E", "b", "", "\xC3\xBC");  // UTF-8 joins b
+  EXPECT_EQ(encoding_of_text(*table, "b"), text_encoding::utf8);
+  add(10, "E", "c");
+  add(11, "E", "a", "", "s\xFC");  // after other texts, still text a
+  EXPECT_EQ(encoding_of_text(*table, "a"), text_encoding::latin1);
+  EXPECT_EQ(encoding_of_text(*table, "c"), text_encoding::utf8);
+  EXPECT_EQ(encoding_of_text(*table, "A"), text_encoding::utf8);  // From compares exactly
+  add(12, "Begr\xFCndung", "");
+  EXPECT_EQ(encoding_of_text(*table, ""), text_encoding::latin1);
+  // What is pending is not yet the text's.
+  start(10);
+  table->edit("Comments", "\xFC");
+  EXPECT_EQ(encoding_of_text(*table, "c"), text_encoding::utf8);
+  EXPECT_TRUE(table->editing());
+  EXPECT_EQ(table->current_id(), 10);
 }
 
 }  // namespace

@@ -175,9 +175,10 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
   }
   auto help = run_lorvan(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"import FILE", "show ID", "set ID FIELD VALUE", "search --relation",
-                           "next-text", "prev-text", "lists", "stats OUT", "export OUT",
-                           "writeback", "empty --yes", "LORVAN_DB", "~/.local/share/lorvan/"}) {
+  for (const char* word :
+       {"import FILE", "show ID", "set ID FIELD VALUE", "search --relation", "next-text",
+        "prev-text", "lists", "stats OUT", "export OUT", "writeback", "empty --yes", "LORVAN_DB",
+        "~/.local/share/lorvan/", "exact bytes"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
 }

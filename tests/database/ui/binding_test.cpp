@@ -34,10 +34,22 @@ TEST(text_encoding, RecognisesWellFormedUtf8Only) {
   for (const auto& c : cases) EXPECT_EQ(is_utf8(c.bytes), c.utf8) << c.bytes;
   EXPECT_EQ(decode_field("caf\xE9"), QString::fromUtf8("caf\xC3\xA9"));
   EXPECT_EQ(decode_field("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
-  EXPECT_EQ(encode_field(QString::fromUtf8("\xC3\xA7\xE2\x82\xAC"), false), "\xE7?");
+  // ISO-8859-1 holds up to U+00FF and nothing is ever replaced.
+  const QString typed = QString::fromUtf8("\xC3\xA7\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82\xAC");
+  std::vector<char32_t> missing;
+  EXPECT_EQ(encode_field(typed, text_encoding::latin1, &missing), std::nullopt);
+  EXPECT_EQ(missing, (std::vector<char32_t>{0x20AC, 0x1F600}));
+  EXPECT_EQ(encode_field(QString::fromUtf8("\xC3\xA7\xC3\xBF"), text_encoding::latin1), "\xE7\xFF");
+  EXPECT_EQ(encode_field(typed, text_encoding::utf8),
+            "\xC3\xA7\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82\xAC");
+  EXPECT_EQ(spellings(QString::fromUtf8("f\xC3\xBCr")),
+            (std::vector<std::string>{"f\xC3\xBCr", "f\xFCr"}));
+  EXPECT_EQ(spellings(QStringLiteral("for")), std::vector<std::string>{"for"});
+  EXPECT_EQ(spellings(QString::fromUtf8("\xE2\x82\xAC")), std::vector<std::string>{"\xE2\x82\xAC"});
 }
 
-TEST_F(windows_test, TypedTextTakesTheEncodingOfTheRecordsSpans) {
+// A file with one ISO-8859-1 record is an ISO-8859-1 text, its UTF-8 record included.
+TEST_F(windows_test, TypedTextTakesTheEncodingOfTheWholeText) {
   record_line latin, utf8;
   latin.span1 = "el caf\xE9";
   latin.span2 =
@@ -58,7 +70,7 @@ TEST_F(windows_test, TypedTextTakesTheEncodingOfTheRecordsSpans) {
   QTest::sendKeyEvent(QTest::Click, control<QLineEdit>("DBEdit11"), Qt::Key_unknown, cedilla,
                       Qt::NoModifier);
   table().refresh();
-  EXPECT_EQ(table().text("Marker1"), "\xC3\xA7");
+  EXPECT_EQ(table().text("Marker1"), "\xE7");
   // Showing a record never rewrites it: nothing is pending after loads.
   form.binding().load();
   table().first();

@@ -1,0 +1,23 @@
+// Record files hold bytes: ISO-8859-1 by definition, UTF-8 in today's corpora. A text (the
+// records with one From) is in one of the two as a whole, so that what is typed into any of
+// its records is written back in the encoding of the rest of its file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "database/table.h"
+
+namespace lorvan {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF). Plain ASCII is UTF-8.
+bool is_utf8(std::string_view bytes);
+
+enum class text_encoding { utf8, latin1 };
+
+// ISO-8859-1 when any field of any stored record whose From equals `from` is not valid
+// UTF-8, UTF-8 otherwise (a text of plain ASCII included). Pending edits are not read.
+text_encoding encoding_of_text(relation_table& table, const std::string& from);
+
+}  // namespace lorvan
