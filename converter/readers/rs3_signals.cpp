@@ -52,6 +52,17 @@ void number_tokens(const tessmark_state& state, rs3_signal_set& set) {
   }
 }
 
+// How many lines end in `text`: CR LF, LF and a lone CR each end one.
+std::size_t line_ends(std::string_view text) {
+  std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (text.find('\r') != std::string_view::npos) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++count;
+    }
+  }
+  return count;
+}
+
 class signal_scanner {
  public:
   signal_scanner(const tessmark_state& state, conversion_log& log, const std::string& path,
@@ -62,17 +73,21 @@ class signal_scanner {
     set_.log = &log_;
     number_tokens(state_, set_);
     std::string_view text = source_.text();
-    // Lines are counted as they go by, for messages; CR LF, LF and a lone CR each end one.
-    std::size_t pos = 0;
+    // Only signal lines matter: jump from one to the next, counting the line ends passed
+    // for messages.
+    std::size_t line_start = 0;
     std::size_t line_number = 1;
-    while (pos < text.size()) {
-      std::size_t end = text.find_first_of("\r\n", pos);
+    for (std::size_t at = text.find("<signal "); at != std::string_view::npos;
+         at = text.find("<signal ", at + 1)) {
+      std::size_t begin = text.find_last_of("\r\n", at);
+      begin = begin == std::string_view::npos ? 0 : begin + 1;
+      if (begin < line_start) continue;  // a second signal on a line already read
+      line_number += line_ends(text.substr(line_start, begin - line_start));
+      std::size_t end = text.find_first_of("\r\n", at);
       if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(pos, end - pos);
-      if (line.find("<signal ") != std::string_view::npos) read_signal(line, pos, line_number);
-      if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
-      pos = end + 1;
-      ++line_number;
+      read_signal(text.substr(begin, end - begin), begin, line_number);
+      line_start = begin;
+      at = end;
     }
     return std::move(set_);
   }
@@ -127,19 +142,16 @@ class signal_scanner {
           children_[entry.parent].push_back(id);
       }
     }
+    // Every node has one parent, so the walk down meets a node twice only where the parent
+    // chain of `top` loops back to it.
     std::vector<int> segments;
-    std::vector<bool> seen(max_nodes + 1, false);
     std::vector<int> stack{top};
-    seen[top] = true;
     while (!stack.empty()) {
       int id = stack.back();
       stack.pop_back();
       if (id <= state_.leaf_limit) segments.push_back(id);
       for (int child : children_[id]) {
-        if (!seen[child]) {
-          seen[child] = true;
-          stack.push_back(child);
-        }
+        if (child != top) stack.push_back(child);
       }
     }
     std::sort(segments.begin(), segments.end());

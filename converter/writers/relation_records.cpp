@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,25 +60,6 @@ std::array<std::string, record_format::field_count> fields_of(const node_tree& n
 
 std::string record_of(const node_tree& n, const std::string& from) {
   return record_format::format_record(fields_of(n, from));
-}
-
-// The segment ids under `node`, ascending.
-std::vector<int> segments_under(const node_tree* node) {
-  std::vector<int> ids;
-  std::vector<const node_tree*> stack{node};
-  while (!stack.empty()) {
-    const node_tree* n = stack.back();
-    stack.pop_back();
-    if (n == nullptr) continue;
-    if (n->id != -1) {
-      ids.push_back(n->id);
-      continue;
-    }
-    stack.push_back(n->right.get());
-    stack.push_back(n->left.get());
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
 }
 
 }  // namespace
@@ -151,10 +133,36 @@ std::vector<record_fields> collect_relation_records(const std::string& input_pat
   return records;
 }
 
-std::vector<record_spans> relation_record_spans(const node_tree* node) {
-  std::vector<record_spans> spans;
+relation_spans relation_record_spans(const node_tree* node) {
+  relation_spans spans;
+  // One walk numbers the leaves in text order and gives every node its run of them.
+  std::unordered_map<const node_tree*, relation_spans::range> runs;
+  std::vector<std::pair<const node_tree*, bool>> stack{{node, false}};
+  while (!stack.empty()) {
+    auto [n, children_done] = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->id != -1) {
+      runs[n] = {spans.leaves.size(), spans.leaves.size() + 1};
+      spans.leaves.push_back(n->id);
+      continue;
+    }
+    if (children_done) {
+      runs[n].end = spans.leaves.size();
+      continue;
+    }
+    runs[n].begin = spans.leaves.size();
+    stack.push_back({n, true});
+    stack.push_back({n->right.get(), false});
+    stack.push_back({n->left.get(), false});
+  }
+  int top = 0;
+  for (int id : spans.leaves) top = std::max(top, id);
+  spans.position.assign(static_cast<std::size_t>(top) + 1, std::string::npos);
+  for (std::size_t k = 0; k < spans.leaves.size(); ++k)
+    spans.position[static_cast<std::size_t>(spans.leaves[k])] = k;
   for_each_record_node(node, [&](const node_tree& n) {
-    spans.push_back({segments_under(n.left.get()), segments_under(n.right.get())});
+    spans.records.push_back({runs[n.left.get()], runs[n.right.get()]});
   });
   return spans;
 }

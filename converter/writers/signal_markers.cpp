@@ -13,20 +13,21 @@ namespace {
 
 constexpr std::size_t marker1_field = 13;  // Marker1, Position1, Marker2, Position2 follow
 
-bool holds(const std::vector<int>& sorted_ids, int id) {
-  return std::binary_search(sorted_ids.begin(), sorted_ids.end(), id);
-}
+using span_range = relation_spans::range;
 
-bool holds_all(const std::vector<int>& sorted_ids, const std::vector<int>& wanted) {
-  return std::includes(sorted_ids.begin(), sorted_ids.end(), wanted.begin(), wanted.end());
+bool holds_all(const relation_spans& spans, const span_range& span,
+               const std::vector<int>& wanted) {
+  return std::all_of(wanted.begin(), wanted.end(),
+                     [&](int segment) { return spans.holds(span, segment); });
 }
 
 // 1 or 2 for the span whose segments hold `token`, 0 for neither.
-int side_of(const rs3_signal_set& set, const record_spans& record, int token) {
+int side_of(const rs3_signal_set& set, const relation_spans& spans,
+            const std::array<span_range, 2>& record, int token) {
   if (!set.has_token(token)) return 0;
   int segment = set.token_segment[static_cast<std::size_t>(token) - 1];
-  if (holds(record.span1, segment)) return 1;
-  if (holds(record.span2, segment)) return 2;
+  if (spans.holds(record[0], segment)) return 1;
+  if (spans.holds(record[1], segment)) return 2;
   return 0;
 }
 
@@ -87,21 +88,22 @@ std::string position_of(const rs3_signal_set& set, const side_markers& side,
 }  // namespace
 
 int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
-                      const std::vector<record_fields>& records,
-                      const std::vector<record_spans>& spans) {
+                      const std::vector<record_fields>& records, const relation_spans& spans) {
   if (signal.relation.empty() || signal.subtree.empty()) return -1;
   const std::string relation = record_format::flatten(signal.relation);
   int best = -1;
   std::size_t best_size = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
     if (records[r][0] != relation) continue;
-    const record_spans& record = spans[r];
-    if (!holds_all(record.span1, signal.subtree) && !holds_all(record.span2, signal.subtree))
+    const std::array<span_range, 2>& record = spans.records[r];
+    if (!holds_all(spans, record[0], signal.subtree) &&
+        !holds_all(spans, record[1], signal.subtree))
       continue;
-    bool tokens_inside = std::all_of(signal.tokens.begin(), signal.tokens.end(),
-                                     [&](int token) { return side_of(set, record, token) != 0; });
+    bool tokens_inside = std::all_of(signal.tokens.begin(), signal.tokens.end(), [&](int token) {
+      return side_of(set, spans, record, token) != 0;
+    });
     if (!tokens_inside) continue;
-    std::size_t size = record.span1.size() + record.span2.size();
+    std::size_t size = record[0].size() + record[1].size();
     if (best == -1 || size < best_size) {
       best = static_cast<int>(r);
       best_size = size;
@@ -111,8 +113,7 @@ int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
 }
 
 void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>& records,
-                          const std::vector<record_spans>& spans, conversion_log& log,
-                          bool warnings) {
+                          const relation_spans& spans, conversion_log& log, bool warnings) {
   // Per record that takes a signal: the markers of its two sides.
   std::unordered_map<std::size_t, std::array<side_markers, 2>> placed;
   for (const rs3_signal& signal : set.signals) {
@@ -128,7 +129,7 @@ void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>&
     auto& sides = placed[static_cast<std::size_t>(r)];
     bool on_side[2] = {false, false};
     for (int token : signal.tokens) {
-      int side = side_of(set, spans[static_cast<std::size_t>(r)], token) - 1;
+      int side = side_of(set, spans, spans.records[static_cast<std::size_t>(r)], token) - 1;
       sides[side].tokens.push_back(token);
       on_side[side] = true;
     }
@@ -139,7 +140,10 @@ void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>&
     record_fields& record = records[r];
     for (int side = 0; side < 2; ++side) {
       if (sides[side].tokens.empty()) continue;
-      const std::vector<int>& segments = side == 0 ? spans[r].span1 : spans[r].span2;
+      const span_range& span = spans.records[r][static_cast<std::size_t>(side)];
+      std::vector<int> segments(spans.leaves.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                                spans.leaves.begin() + static_cast<std::ptrdiff_t>(span.end));
+      std::sort(segments.begin(), segments.end());
       record[marker1_field + 2 * side] = marker_text(set, sides[side].tokens);
       record[marker1_field + 2 * side + 1] = position_of(set, sides[side], segments);
     }

@@ -28,12 +28,25 @@ std::vector<record_fields> collect_relation_records(const std::string& input_pat
 void append_relation_records(const std::string& input_path,
                              const std::vector<record_fields>& records);
 
-// The segment ids under the two spans of each record (ascending), in the records' order.
-struct record_spans {
-  std::vector<int> span1;
-  std::vector<int> span2;
+// The segments under the two spans of each record, in the records' order. The leaves of any
+// node are a run of the tree's leaves, so each span is a range of `leaves`.
+struct relation_spans {
+  struct range {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t size() const { return end - begin; }
+  };
+  std::vector<int> leaves;            // segment ids in the tree's leaf order
+  std::vector<std::size_t> position;  // [segment id]: its place in `leaves`, or npos
+  std::vector<std::array<range, 2>> records;
+
+  bool holds(const range& span, int segment) const {
+    if (segment < 0 || static_cast<std::size_t>(segment) >= position.size()) return false;
+    std::size_t at = position[static_cast<std::size_t>(segment)];
+    return at >= span.begin && at < span.end;
+  }
 };
-std::vector<record_spans> relation_record_spans(const node_tree* node);
+relation_spans relation_record_spans(const node_tree* node);
 
 // XML tree: path + ".xml".
 std::string xml_element(int depth, const node_tree* node);
