@@ -19,6 +19,14 @@ std::string flatten(std::string_view value) {
   return out;
 }
 
+std::string flatten_for_record_file(std::string_view value) {
+  std::string out = flatten(value);
+  for (char& c : out) {
+    if (c == '\x1a') c = ' ';
+  }
+  return out;
+}
+
 std::string format_record(const std::array<std::string, field_count>& fields) {
   std::string line;
   for (const auto& f : fields) {

@@ -25,6 +25,10 @@ bool is_integer_field(std::size_t index);
 // "#" becomes "_", each CR and each LF one space; the length stays the same.
 std::string flatten(std::string_view value);
 
+// flatten(), and each byte 26 (Ctrl-Z) one space as well: reading a record file stops at
+// the first one, so a Ctrl-Z left in a field would lose every record after it.
+std::string flatten_for_record_file(std::string_view value);
+
 // One record line: every field followed by "#", then CR LF. Values are written as given;
 // callers flatten what may hold "#", CR or LF.
 std::string format_record(const std::array<std::string, field_count>& fields);

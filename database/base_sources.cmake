@@ -1,5 +1,8 @@
 add_library(lorvan_base STATIC
   ${CMAKE_CURRENT_LIST_DIR}/table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_fields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/database_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lorvan_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/browse.cpp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string_view>
 
 #include "common/relation_record.h"
@@ -124,11 +125,20 @@ void convert_line(const std::string& name, std::size_t line_number, std::string_
   }
 }
 
+// What the check of a file found: its records and the texts they name.
+struct file_check {
+  std::size_t records = 0;
+  std::vector<std::string> froms;  // distinct From values, in order of first appearance
+};
+
 // Reads the whole file once before anything is written, so that a bad line is found while
 // the table is still untouched.
-void check_file(const std::filesystem::path& file, const std::string& name) {
+file_check check_file(const std::filesystem::path& file, const std::string& name) {
+  file_check found;
   record_values values;
+  constexpr std::size_t from_field = 11;  // From, among the fields of a line
   read_lines(file, name, [&](std::size_t line_number, std::string_view line) {
+    ++found.records;
     // Only the integer fields need looking at; a line that fails is converted in full
     // for its message.
     std::size_t start = 0;
@@ -142,47 +152,92 @@ void check_file(const std::filesystem::path& file, const std::string& name) {
       if (record_format::is_integer_field(k) && !record_format::parse_int32(field, n)) {
         convert_line(name, line_number, line, values);
       }
+      // A NUL byte would be stored, and a From holding one names a different file than
+      // the one whose name was tested.
+      if (field.find('\0') != std::string_view::npos) {
+        throw import_error(failure(name, "line " + std::to_string(line_number) + ": " +
+                                             std::string(record_format::field_names[k]) +
+                                             " holds a NUL byte"));
+      }
+      if (k == from_field && (found.froms.empty() || found.froms.back() != field) &&
+          std::find(found.froms.begin(), found.froms.end(), field) == found.froms.end()) {
+        found.froms.emplace_back(field);
+      }
       start = hash == std::string_view::npos ? line.size() + 1 : hash + 1;
     }
   });
+  return found;
 }
 
 std::size_t insert_file(relation_table& table, const std::filesystem::path& file,
-                        const std::string& name, std::int32_t next_id) {
+                        const std::string& name, std::int64_t next_id,
+                        const std::function<void(std::size_t)>& on_record) {
+  // Often enough for a progress bar, rarely enough to cost nothing.
+  constexpr std::size_t report_every = 4096;
   std::size_t added = 0;
   record_values values;
   read_lines(file, name, [&](std::size_t line_number, std::string_view line) {
-    values[0] = next_id++;
+    // Checked against the records counted before: a file that grew since is cut short.
+    if (next_id > std::numeric_limits<std::int32_t>::max())
+      throw import_error(failure(name, "it changed while it was imported"));
+    values[0] = static_cast<std::int32_t>(next_id++);
     convert_line(name, line_number, line, values);
     table.insert(values);
     ++added;
+    if (on_record && added % report_every == 0) on_record(added);
   });
   return added;
 }
 
+// Records inserted so far out of the file's records.
+using record_progress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Imports one file; `own_transaction` is false inside an import run, whose batch
 // transaction then holds the records (and is rolled back whole on broken_batch).
 std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
-                                       const std::filesystem::path& file, bool own_transaction) {
+                                       const std::filesystem::path& file, bool own_transaction,
+                                       const record_progress& on_record = {}) {
   const std::string name = file.string();
   if (!record_format::has_record_extension(file.filename().string())) {
     ui.show_message(not_a_record_file_message(name));
     return std::nullopt;
   }
+  // A FIFO would block the read, with the table locked, until someone writes to it; a
+  // folder or a device is no record file either.
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw import_error(failure(name, "it is not a regular file"));
   relation_table& table = *state.table;
   table.refresh();
-  std::int32_t next_id = 1;
-  if (!table.is_empty()) {
-    table.last();
-    next_id = table.integer("Id") + 1;
-  }
+  const std::int64_t next_id = table.last_id() + 1;
 
   // The whole file or nothing: a bad line leaves no half-imported text behind.
-  check_file(file, name);
+  const file_check found = check_file(file, name);
+  constexpr std::int64_t largest_id = std::numeric_limits<std::int32_t>::max();
+  if (found.records > 0 && next_id - 1 + static_cast<std::int64_t>(found.records) > largest_id) {
+    throw import_error(failure(name, "its " + std::to_string(found.records) +
+                                         " records would pass the largest Id, " +
+                                         std::to_string(largest_id)));
+  }
+  // A text in the table twice would be written back twice, the later copy over the
+  // earlier one with its edits; so a text comes in once, and an interrupted import can be
+  // run again.
+  for (const auto& from : found.froms) {
+    if (table.find(relation_table::match::from_equals, from,
+                   std::numeric_limits<std::int32_t>::min(), true)) {
+      throw import_error(failure(name, "the text " + from +
+                                           " is already in the table; to import it again, "
+                                           "write the texts back and empty the table first"));
+    }
+  }
   std::size_t added = 0;
   if (own_transaction) table.begin_transaction();
   try {
-    added = insert_file(table, file, name, next_id);
+    added = insert_file(table, file, name, next_id, [&](std::size_t done) {
+      if (on_record) on_record(done, found.records);
+    });
+    if (on_record) on_record(added, found.records);
     if (own_transaction) table.commit_transaction();
   } catch (const std::exception& e) {
     std::string message =
@@ -202,21 +257,77 @@ std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
   return import_file(state, ui, file, true);
 }
 
+namespace {
+
+std::string file_list(const std::vector<std::string>& files) {
+  std::string out;
+  for (const auto& f : files) out += "\n" + f;
+  return out.empty() ? "\n(none)" : out;
+}
+
+}  // namespace
+
 import_summary run_import(lorvan_state& state, lorvan_ui& ui,
                           const std::vector<std::filesystem::path>& files,
-                          const std::function<void(const std::string&)>& on_caption) {
+                          const std::function<void(const std::string&)>& on_caption,
+                          const std::function<void(const import_progress&)>& on_progress) {
   import_summary summary;
   relation_table& table = *state.table;
   // Files go in batches of one transaction each; every file is checked whole before its
   // first record goes in. A commit per file would write the same index pages again for
   // every file.
-  std::vector<std::string> batch;  // files in the open transaction
-  std::size_t batch_size = 0;      // their records
-  table.begin_transaction();
-  for (const auto& file : files) {
-    if (on_caption) on_caption("Importing structure from " + file.string());
+  std::vector<std::string> committed;  // files whose records are in the table for good
+  std::vector<std::string> batch;      // files in the open transaction
+  std::size_t batch_size = 0;          // their records
+  // A batch that cannot be written (a full disk, a file changed while read) goes back
+  // whole and the run stops; the user learns which files are in the table and which are
+  // not, so that running the same import again adds exactly the missing ones.
+  auto stop = [&](const std::string& message, std::size_t next_file) {
     try {
-      if (auto added = import_file(state, ui, file, false)) {
+      table.rollback_transaction();
+    } catch (const std::exception&) {
+      // The engine has rolled back already, or will when the table closes.
+    }
+    summary.records -= batch_size;
+    summary.imported -= batch.size();
+    std::vector<std::string> missing = batch;
+    for (std::size_t i = next_file; i < files.size(); ++i) missing.push_back(files[i].string());
+    summary.failed += missing.size();
+    ui.show_message(message +
+                    "\nThe import stopped. These files are in the table:" + file_list(committed) +
+                    "\nThese files are not in the table:" + file_list(missing));
+    try {
+      table.refresh();
+      FillTextList(state);
+      FillRelationList(state);
+    } catch (const std::exception& e) {
+      ui.show_message(e.what());
+    }
+    return summary;
+  };
+  std::string commit_failure;
+  auto commit = [&]() -> bool {
+    try {
+      table.commit_transaction();
+    } catch (const std::exception& e) {
+      commit_failure = "Error: the imported records could not be written to the table: " +
+                       std::string(e.what()) + ".";
+      return false;
+    }
+    committed.insert(committed.end(), batch.begin(), batch.end());
+    batch.clear();
+    batch_size = 0;
+    return true;
+  };
+  table.begin_transaction();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& file = files[i];
+    if (on_caption) on_caption("Importing structure from " + file.string());
+    const record_progress progress = [&](std::size_t done, std::size_t total) {
+      if (on_progress) on_progress({i, files.size(), done, total});
+    };
+    try {
+      if (auto added = import_file(state, ui, file, false, progress)) {
         summary.records += *added;
         ++summary.imported;
         batch.push_back(file.string());
@@ -228,30 +339,17 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
       ui.show_message(e.what());
       ++summary.failed;
     } catch (const broken_batch& e) {
-      // Rare (a full disk, a file changed while read): the batch cannot be told apart from
-      // the broken file, so it goes back whole and the run stops.
-      table.rollback_transaction();
-      summary.records -= batch_size;
-      summary.imported -= batch.size();
-      summary.failed += batch.size() + 1;
-      std::string undone;
-      for (const auto& f : batch) undone += "\n" + f;
-      ui.show_message(e.message + (batch.empty()
-                                       ? std::string()
-                                       : "\nThese files were not imported either:" + undone));
-      table.refresh();
-      FillTextList(state);
-      FillRelationList(state);
-      return summary;
+      // The broken file itself is not in the batch: it counts among the files after it.
+      return stop(e.message, i);
+    } catch (const std::exception& e) {
+      // The table itself failed (it could not be read): the batch cannot be trusted either.
+      return stop(failure(file.string(), e.what()), i);
     }
-    if (batch_size >= batch_records) {
-      table.commit_transaction();
-      table.begin_transaction();
-      batch.clear();
-      batch_size = 0;
+    if (batch_size >= batch_records && !commit()) {
+      return stop(commit_failure, i + 1);
     }
   }
-  table.commit_transaction();
+  if (!commit()) return stop(commit_failure, files.size());
   FillTextList(state);
   FillRelationList(state);
   ui.show_message("Done!");

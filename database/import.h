@@ -41,12 +41,24 @@ struct import_summary {
   bool all_imported() const { return refused == 0 && failed == 0; }
 };
 
+// How far an import run has come: file `file` (from 0) of `files`, `records_done` of its
+// `records` inserted.
+struct import_progress {
+  std::size_t file = 0, files = 0;
+  std::size_t records_done = 0, records = 0;
+};
+
 // The import run behind the import dialog and `lorvan import`: for each file in order,
 // `on_caption` gets "Importing structure from " and the file's name as given, then the file
 // is imported (a failure is shown and the run goes on with the next file); then the two
-// search lists are refilled and "Done!" is shown.
+// search lists are refilled and "Done!" is shown. A file is refused when it is not a
+// regular file, holds a NUL byte, would pass the largest Id, or names a text that the table
+// already holds. When the table cannot be written (a full disk), the run stops and says
+// which files are in the table and which are not. `on_progress` hears of the records as
+// they go in.
 import_summary run_import(lorvan_state& state, lorvan_ui& ui,
                           const std::vector<std::filesystem::path>& files,
-                          const std::function<void(const std::string&)>& on_caption);
+                          const std::function<void(const std::string&)>& on_caption,
+                          const std::function<void(const import_progress&)>& on_progress = {});
 
 }  // namespace lorvan

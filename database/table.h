@@ -15,12 +15,20 @@
 #include <variant>
 #include <vector>
 
+#include "common/relation_record.h"
+
 namespace lorvan {
 
-inline constexpr std::size_t table_field_count = 19;
+inline constexpr std::size_t table_field_count = 1 + record_format::field_count;
 
-// "Id" followed by the 18 fields of the relation record file, in table order.
-extern const std::array<std::string_view, table_field_count> table_fields;
+// "Id" followed by the 18 fields of the relation record file, in table order: taken from the
+// record format, so that the table and the files cannot drift apart.
+inline constexpr std::array<std::string_view, table_field_count> table_fields = [] {
+  std::array<std::string_view, table_field_count> fields{"Id"};
+  for (std::size_t k = 0; k < record_format::field_count; ++k)
+    fields[k + 1] = record_format::field_names[k];
+  return fields;
+}();
 
 enum class field_kind { integer, short_text, memo };
 field_kind kind_of(std::size_t field_index);
@@ -79,6 +87,8 @@ class relation_table {
   // Edit of the current record, posted by the next movement, refresh or post().
   void edit(std::string_view field, const std::string& text);
   bool editing() const;
+  // Writes all edited fields in one statement and one transaction. When that fails, the
+  // edits stay pending (and the cursor where it is) and table_error is thrown.
   void post();
 
   // Import: records inserted inside a transaction that commits or rolls back as a whole.
@@ -87,8 +97,8 @@ class relation_table {
   void commit_transaction();
   void rollback_transaction();
   void insert(const record_values& values);
-  // Highest Id, 0 when empty.
-  std::int32_t last_id();
+  // Highest Id, 0 when empty; wider than an Id, since a table edited by hand may hold any.
+  std::int64_t last_id();
 
   // Removes every record.
   void empty();

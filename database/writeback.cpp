@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -17,7 +18,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int error) { return std::strerror(error); }
+// A failing call that left errno at 0 gives no reason; "Success" would be a lie.
+std::string errno_text(int error) {
+  return error ? std::strerror(error) : "the system gave no reason";
+}
+
+// Mode bits for a file made new: what open() with 0666 would give under the umask.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
 
 // The record file lines hold the 18 fields after Id.
 constexpr std::size_t kFirstFileField = 1;
@@ -27,41 +38,62 @@ constexpr std::size_t kFirstFileField = 1;
 store_error::store_error(std::string file, const std::string& reason)
     : std::runtime_error(file + ": " + reason), file_(std::move(file)), reason_(reason) {}
 
+int (*sync_file)(int fd) = ::fsync;
+
 bool is_record_file_name(const std::string& from) {
-  if (from.empty()) return false;
+  // The path opened ends at the first NUL byte: the test must see the bytes that are used.
+  if (from.empty() || from.find('\0') != std::string::npos) return false;
   fs::path last = fs::path(from).lexically_normal().filename();
   return record_format::has_record_extension(last.string());
 }
 
-record_file_writer::record_file_writer(const std::string& target)
-    : target_(target), final_path_(target) {
+record_target resolve_record_target(const std::string& from) {
+  record_target target;
+  if (!is_record_file_name(from)) {
+    target.refusal = record_target::bad_name;
+    return target;
+  }
+  target.path = from;
   std::error_code ec;
   // A record file reached through a symbolic link is rewritten where it lies; renaming over
-  // the link would replace the link with a copy.
-  if (fs::is_symlink(fs::symlink_status(final_path_, ec))) {
-    fs::path resolved = fs::canonical(final_path_, ec);
-    if (!ec) final_path_ = resolved;
-  }
-  fs::path folder = final_path_.parent_path();
-  // Hidden, and without ".lorvan" in its name, so that a file left by a crash is never
-  // taken for a record file by the import.
-  std::string base = final_path_.filename().string();
-  base.insert(base.begin(), '.');
-  for (std::size_t at; (at = base.find(".lorvan")) != std::string::npos;) base[at] = '-';
-  base += ".tmp";
-  for (int attempt = 0; fd_ < 0; ++attempt) {
-    temp_path_ = folder / (base + std::to_string(::getpid()) + "-" + std::to_string(attempt));
-    fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt >= 100)) {
-      int error = errno;
-      temp_path_.clear();
-      throw store_error(target_, errno_text(error));
+  // the link would replace the link with a copy. The real file must pass the name test too,
+  // or a link named like a record file could have any file replaced.
+  if (fs::is_symlink(fs::symlink_status(target.path, ec))) {
+    fs::path resolved = fs::canonical(target.path, ec);
+    if (!ec) {
+      target.path = resolved;
+      if (!record_format::has_record_extension(resolved.filename().string())) {
+        target.refusal = record_target::bad_link;
+        return target;
+      }
     }
   }
+  const fs::file_status status = fs::symlink_status(target.path, ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status))
+    target.refusal = record_target::not_regular;
+  return target;
+}
+
+record_file_writer::record_file_writer(const std::string& target, const fs::path& final_path)
+    : target_(target), final_path_(final_path) {
+  // Short whatever the record file's name, so that it fits where the name itself just
+  // fits; hidden, and never containing ".lorvan", so that a file left by a killed store is
+  // never taken for a record file by the import.
+  fs::path folder = final_path_.parent_path();
+  std::string name = (folder.empty() ? fs::path(".") : folder).string() + "/.lvw-XXXXXX";
+  fd_ = ::mkstemp(name.data());
+  if (fd_ < 0) {
+    int error = errno;
+    throw store_error(target_, errno_text(error));
+  }
+  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  temp_path_ = name;
   // The rewritten file keeps the permissions of the one it replaces.
   struct stat old_file;
   if (::stat(final_path_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
     ::fchmod(fd_, old_file.st_mode & 07777);
+  else
+    ::fchmod(fd_, new_file_mode());
 }
 
 record_file_writer::~record_file_writer() { abandon(); }
@@ -96,13 +128,20 @@ void record_file_writer::flush_buffer() {
 void record_file_writer::commit() {
   flush_buffer();
   // On disk before it replaces the old file, so that a crash leaves one of the two whole.
-  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-    int error = errno;
-    fd_ = -1;
+  // The descriptor is closed whatever fsync says.
+  errno = 0;
+  bool failed = sync_file(fd_) != 0;
+  int error = failed ? errno : 0;
+  errno = 0;
+  if (::close(fd_) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  fd_ = -1;
+  if (failed) {
     abandon();
     throw store_error(target_, errno_text(error));
   }
-  fd_ = -1;
   if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
     int error = errno;
     abandon();
@@ -117,18 +156,23 @@ void text_store::add(const record_values& record) {
     finish();
     started_ = true;
     current_from_.assign(from);
-    if (is_record_file_name(current_from_)) {
-      file_ = std::make_unique<record_file_writer>(current_from_);
+    const record_target target = resolve_record_target(current_from_);
+    if (target.refusal == record_target::none) {
+      file_ = std::make_unique<record_file_writer>(current_from_, target.path);
     } else {
       bool listed = false;
       for (const auto& name : left_out_) listed = listed || name == current_from_;
-      if (!listed) left_out_.push_back(current_from_);
+      if (!listed) {
+        left_out_.push_back(current_from_);
+        reasons_.push_back(target.refusal);
+      }
     }
   }
   if (!file_) return;
   std::array<std::string, record_format::field_count> fields;
   for (std::size_t k = 0; k < record_format::field_count; ++k)
-    fields[k] = record_format::flatten(field_view(record[kFirstFileField + k], scratch_));
+    fields[k] =
+        record_format::flatten_for_record_file(field_view(record[kFirstFileField + k], scratch_));
   file_->write(record_format::format_record(fields));
 }
 
@@ -146,11 +190,40 @@ std::string failure_message(const store_error& error) {
          "). That file was left as it was, and the texts after it were not stored.";
 }
 
-std::string left_out_message(const std::vector<std::string>& left_out) {
-  std::string text =
-      "These texts were not stored, because their file name (From) does not contain "
-      "\".lorvan\":";
-  for (const auto& from : left_out) text += "\n" + (from.empty() ? "(blank)" : from);
+// A From as it can be shown: a NUL byte would cut the message short.
+std::string displayed(const std::string& from) {
+  if (from.empty()) return "(blank)";
+  std::string out;
+  for (char c : from) {
+    if (c == '\0')
+      out += "\\0";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string left_out_message(const std::vector<std::string>& left_out,
+                             const std::vector<record_target::refusal_kind>& reasons) {
+  static const std::pair<record_target::refusal_kind, const char*> groups[] = {
+      {record_target::bad_name,
+       "These texts were not stored, because their file name (From) does not contain "
+       "\".lorvan\":"},
+      {record_target::bad_link,
+       "These texts were not stored, because their file is a symbolic link to a file whose "
+       "name does not contain \".lorvan\":"},
+      {record_target::not_regular,
+       "These texts were not stored, because their file is not a regular file:"},
+  };
+  std::string text;
+  for (const auto& [reason, heading] : groups) {
+    std::string names;
+    for (std::size_t i = 0; i < left_out.size(); ++i)
+      if (reasons[i] == reason) names += "\n" + displayed(left_out[i]);
+    if (names.empty()) continue;
+    if (!text.empty()) text += "\n";
+    text += heading + names;
+  }
   return text;
 }
 
@@ -197,7 +270,8 @@ store_outcome StoreData(lorvan_state& state, lorvan_ui& ui) {
   }
   // The store walks the whole table and leaves the last record current.
   if (!state.table->is_empty()) state.table->last();
-  if (!outcome.left_out.empty()) ui.show_message(left_out_message(outcome.left_out));
+  if (!outcome.left_out.empty())
+    ui.show_message(left_out_message(outcome.left_out, store.reasons()));
   return outcome;
 }
 
@@ -220,7 +294,22 @@ empty_outcome Emptydatabase1Click(lorvan_state& state, lorvan_ui& ui) {
       ui.ask_yes_no("Save modifications",
                     "Do you want to save the modifications in the data before emptying the "
                     "database?")) {
-    if (!StoreData(state, ui).completed) return empty_outcome::store_failed;
+    const store_outcome stored = StoreData(state, ui);
+    if (!stored.completed) return empty_outcome::store_failed;
+    // Emptying now would lose the annotations of the texts left out: they exist nowhere
+    // else. The user must say so again, and nothing happens by default.
+    if (!stored.left_out.empty()) {
+      std::string names;
+      for (const auto& from : stored.left_out) names += "\n" + displayed(from);
+      if (!ui.ask_yes_no_default_no(
+              "Empty database",
+              "These texts were not stored, and their annotations exist only in the "
+              "database:" +
+                  names + "\nEmpty the database anyway?")) {
+        ui.show_message("The database was not emptied.");
+        return empty_outcome::texts_left_out;
+      }
+    }
   }
   state.table->empty();
   ui.show_message("Database is empty!");

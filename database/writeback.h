@@ -27,15 +27,29 @@ class store_error : public std::runtime_error {
 };
 
 // True when `from` may be written back: the last component of the path, after "." and ".."
-// are resolved lexically, contains ".lorvan". So "x.lorvan/../other" is refused.
+// are resolved lexically, contains ".lorvan". So "x.lorvan/../other" is refused, and so is
+// any From holding a NUL byte, since the path opened would end there.
 bool is_record_file_name(const std::string& from);
+
+// Where a text's records may be written: the file its From names, or, when that is a
+// symbolic link, the file the link leads to. A refused text is left out of the store.
+struct record_target {
+  enum refusal_kind { none, bad_name, bad_link, not_regular };
+  refusal_kind refusal = none;
+  std::filesystem::path path;  // the file to replace, when not refused
+};
+record_target resolve_record_target(const std::string& from);
+
+// The call that puts a written file on disk (fsync); tests put a failing one in its place.
+extern int (*sync_file)(int fd);
 
 // One record file, written in full to a temporary file in the same folder and renamed over
 // the old file by commit(); until then the old file is untouched. Without commit() the
 // temporary file is removed. Every failure throws store_error naming `target`.
 class record_file_writer {
  public:
-  explicit record_file_writer(const std::string& target);
+  // `final_path` is the file replaced, as resolve_record_target gives it.
+  record_file_writer(const std::string& target, const std::filesystem::path& final_path);
   ~record_file_writer();
   record_file_writer(const record_file_writer&) = delete;
   record_file_writer& operator=(const record_file_writer&) = delete;
@@ -54,7 +68,8 @@ class record_file_writer {
 };
 
 // Splits records, in Id order, into texts (runs of equal From) and writes each text that
-// passes the name test to its file. Throws store_error at the first file that fails.
+// passes the name test, and whose file is a regular one or new, to its file. Throws store_error at
+// the first file that fails.
 class text_store {
  public:
   void add(const record_values& record);
@@ -62,19 +77,22 @@ class text_store {
   void finish();
   // From values of the texts left out by the name test, each once, in order.
   const std::vector<std::string>& left_out() const { return left_out_; }
+  // Why each of them was left out.
+  const std::vector<record_target::refusal_kind>& reasons() const { return reasons_; }
 
  private:
   bool started_ = false;
   std::string current_from_;
   std::unique_ptr<record_file_writer> file_;
   std::vector<std::string> left_out_;
+  std::vector<record_target::refusal_kind> reasons_;
   std::string scratch_;
 };
 
 // What StoreData did.
 struct store_outcome {
   bool completed = true;              // false: a file failed and the store stopped there
-  std::vector<std::string> left_out;  // From values of texts not written (name test)
+  std::vector<std::string> left_out;  // From values of texts not written (name, link, kind)
 };
 
 // Rewrites the relation record files from the table, each text to the file in its From.
@@ -85,9 +103,11 @@ store_outcome StoreData(lorvan_state& state, lorvan_ui& ui);
 // store failed, so that the window stays open.
 bool FormClose(lorvan_state& state, lorvan_ui& ui);
 
-enum class empty_outcome { cancelled, store_failed, emptied };
+enum class empty_outcome { cancelled, store_failed, texts_left_out, emptied };
 
-// "Empty database": asks, clears the search lists, offers to save, empties the table.
+// "Empty database": asks, clears the search lists, offers to save, empties the table. When
+// the store fails, the table is kept; when it leaves texts out, the user is asked again
+// (No by default) and the table is kept unless the answer is Yes.
 empty_outcome Emptydatabase1Click(lorvan_state& state, lorvan_ui& ui);
 
 }  // namespace lorvan

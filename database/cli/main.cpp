@@ -177,6 +177,7 @@ struct subcommand {
 const subcommand subcommands[] = {
     {"import", "import FILE...",
      "Import relation record files in the given order; each file wholly or not at all.\n"
+     "A file naming a text already in the table is refused: write back and empty first.\n"
      "Exit 1 if any file was refused or failed (the others are imported).",
      cmd_import},
     {"show", "show ID", "Print the 19 fields of record ID, one \"Field: value\" line each.",
@@ -200,12 +201,20 @@ const subcommand subcommands[] = {
      cmd_prev_text},
     {"lists", "lists",
      "Print \"relations:\" and the relation list, then \"texts:\" and the text list.", cmd_lists},
-    {"stats", "stats OUT", "Write the statistics report of the table to OUT.", cmd_stats},
-    {"export", "export OUT", "Export the whole table as a #-delimited text file OUT.", cmd_export},
+    {"stats", "stats OUT",
+     "Write the statistics report of the table to OUT, whole or not at all.\n"
+     "An empty table writes nothing and exits 1.",
+     cmd_stats},
+    {"export", "export OUT",
+     "Export the whole table as a #-delimited text file OUT, whole or not at all.\n"
+     "An empty table writes nothing and exits 1.",
+     cmd_export},
     {"writeback", "writeback", "Rewrite every text's relation record file from the table.",
      cmd_writeback},
     {"empty", "empty --yes [--save]",
-     "Remove every record; with --save, write the texts back first.", cmd_empty},
+     "Remove every record; with --save, write the texts back first. When the store\n"
+     "fails or leaves texts out, nothing is removed and the exit status is 1.",
+     cmd_empty},
 };
 
 void print_help(std::ostream& out) {

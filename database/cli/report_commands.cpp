@@ -1,12 +1,11 @@
 // `lorvan stats`, `export`, `writeback` and `empty`: thin front ends over the core, which
 // the window calls too.
-#include <cerrno>
 #include <clocale>
-#include <cstring>
-#include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "database/cli/commands.h"
+#include "database/reports/report_file.h"
 #include "database/reports/statistics.h"
 #include "database/reports/text_export.h"
 #include "database/writeback.h"
@@ -43,19 +42,18 @@ lorvan_state open_state(const fs::path& database) {
   return state;
 }
 
-// Writes one report file; false (with a message naming the file) when that fails.
-template <typename Write>
-bool write_report(const std::string& file, Write write) {
-  errno = 0;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) {
-    write(out);
-    out.close();
+// Writes one report file whole; false (with a message naming the file) when that fails or
+// is refused. An empty table writes nothing: an old OUT must not pass for a fresh report.
+bool write_report(relation_table& table, const std::string& file,
+                  const std::function<void(std::ostream&)>& write) {
+  if (table.is_empty()) {
+    std::cerr << "lorvan: the table is empty; nothing was written to " << file << '\n';
+    return false;
   }
-  if (!out) {
-    int error = errno;
-    std::cerr << "lorvan: cannot write " << file << ": "
-              << (error ? std::strerror(error) : "write error") << '\n';
+  try {
+    write_report_file(file, table.path(), write);
+  } catch (const report_error& e) {
+    std::cerr << "lorvan: " << e.what() << '\n';
     return false;
   }
   return true;
@@ -67,14 +65,12 @@ int cmd_stats(const fs::path& database, const arguments& args) {
   if (args.size() != 1) return usage("stats takes one OUT file");
   lorvan_state state = open_state(database);
   command_ui ui(false, false);
-  if (!state.table->is_empty()) {
-    // Percentages use the user's decimal separator.
-    std::setlocale(LC_NUMERIC, "");
-    const std::string point = locale_decimal_point();
-    if (!write_report(args[0],
-                      [&](std::ostream& out) { write_statistics(*state.table, out, point); }))
-      return 1;
-  }
+  // Percentages use the user's decimal separator.
+  std::setlocale(LC_NUMERIC, "");
+  const std::string point = locale_decimal_point();
+  if (!write_report(*state.table, args[0],
+                    [&](std::ostream& out) { write_statistics(*state.table, out, point); }))
+    return 1;
   ui.show_message("Done!");
   return 0;
 }
@@ -82,8 +78,8 @@ int cmd_stats(const fs::path& database, const arguments& args) {
 int cmd_export(const fs::path& database, const arguments& args) {
   if (args.size() != 1) return usage("export takes one OUT file");
   lorvan_state state = open_state(database);
-  if (state.table->is_empty()) return 0;
-  return write_report(args[0], [&](std::ostream& out) { write_text_export(*state.table, out); })
+  return write_report(*state.table, args[0],
+                      [&](std::ostream& out) { write_text_export(*state.table, out); })
              ? 0
              : 1;
 }

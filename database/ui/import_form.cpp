@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -13,11 +14,12 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "database/import.h"  // ImportRecordFile
+#include "database/import.h"  // run_import
 #include "database/ui/form_scale.h"
 #include "database/ui/guarded_controls.h"
 #include "database/ui/text_encoding.h"
@@ -101,6 +103,13 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
   import_ = new QPushButton(QStringLiteral("Import"), this);
   import_->setObjectName(QStringLiteral("Button1"));
   place(import_, 142, 328, 75, 25);
+  // Beside the buttons, shown only once an import runs long enough to report its progress.
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("ProgressBar1"));
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  place(progress_, 8, 332, 126, 17);
+  progress_->hide();
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("Button2"));
   place(cancel, 224, 328, 75, 25);
@@ -252,30 +261,36 @@ void TImportForm::Button1Click() {
   setEnabled(false);
   import_->setText(QStringLiteral("Wait..."));
   import_->repaint();
+  std::vector<std::filesystem::path> files;
   for (int row = 0; row < files_->count(); ++row) {
     const QListWidgetItem* item = files_->item(row);
     if (!item->isSelected()) continue;
-    setWindowTitle(QStringLiteral("Importing structure from ") + item->text());
-    repaint();
-    const std::string name = from_bytes(item->data(Qt::UserRole).toByteArray());
-    try {
-      ImportRecordFile(state_, ui_, name);
-    } catch (const std::exception& error) {
-      // The failing file ends with its message; the other selected files still come in.
-      ui_.show_message(error.what());
-    }
+    files.emplace_back(from_bytes(item->data(Qt::UserRole).toByteArray()));
   }
+  // The same run as `lorvan import`: each failing file ends with its message and the other
+  // selected files still come in; the search lists are refilled and "Done!" is shown.
   try {
-    FillTextList(state_);
-    FillRelationList(state_);
+    run_import(
+        state_, ui_, files,
+        [this](const std::string& caption) {
+          setWindowTitle(decode_field(caption));
+          repaint();
+        },
+        [this](const import_progress& p) {
+          const double in_file = p.records ? double(p.records_done) / double(p.records) : 1.0;
+          if (!progress_->isVisible()) progress_->show();
+          progress_->setValue(int(1000.0 * (double(p.file) + in_file) / double(p.files)));
+          progress_->repaint();
+        });
   } catch (const std::exception& error) {
     ui_.show_message(error.what());
   }
+  progress_->hide();
+  progress_->setValue(0);
   import_->setText(QStringLiteral("Import"));
   import_->repaint();
   setWindowTitle(QString::fromLatin1(dialog_caption));
   setEnabled(true);
-  ui_.show_message("Done!");
 }
 
 void TImportForm::Button2Click() { reject(); }

@@ -15,6 +15,7 @@ class QComboBox;
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QProgressBar;
 class QPushButton;
 
 namespace lorvan::ui {
@@ -31,7 +32,8 @@ class TImportForm : public QDialog {
   // Lists the folder's files again, keeping the selected names selected.
   void reload_files();
 
-  // "Import": imports the selected files in list order, then refills the search lists.
+  // "Import": imports the selected files in list order through the core's import run, with
+  // a progress bar on long imports; then refills the search lists.
   void Button1Click();
   // "Cancel": closes the dialog.
   void Button2Click();
@@ -52,6 +54,7 @@ class TImportForm : public QDialog {
   QListWidget* files_;    // FileListBox1
   QComboBox* filters_;    // FilterComboBox1
   QPushButton* import_;   // Button1
+  QProgressBar* progress_;
 };
 
 }  // namespace lorvan::ui

@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "database/browse.h"
+#include "database/reports/report_file.h"
 #include "database/reports/statistics.h"
 #include "database/reports/text_export.h"
 #include "database/ui/about_form.h"
@@ -448,11 +449,9 @@ void TMainForm::Computestatisticsforthedatabase1Click() {
     relation_table& table = *state_.table;
     if (!table.is_empty()) {
       if (std::optional<std::string> name = chooser_->choose_save_file()) {
-        std::ofstream out(*name, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Cannot create " + *name + ": " + std::strerror(errno));
-        write_statistics(table, out, locale_decimal_point());
-        out.close();
-        if (!out) throw std::runtime_error("Cannot write " + *name);
+        const std::string point = locale_decimal_point();
+        write_report_file(*name, table.path(),
+                          [&](std::ostream& out) { write_statistics(table, out, point); });
         table.last();
         table.next();  // the report walks the table to its end
       }
@@ -467,11 +466,8 @@ void TMainForm::Savedatabasecontentas1Click() {
     if (table.is_empty()) return;
     std::optional<std::string> name = chooser_->choose_save_file();
     if (!name) return;
-    std::ofstream out(*name, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create " + *name + ": " + std::strerror(errno));
-    write_text_export(table, out);
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write " + *name);
+    write_report_file(*name, table.path(),
+                      [&](std::ostream& out) { write_text_export(table, out); });
     table.last();
     table.next();
   });

@@ -72,6 +72,9 @@ class TMainForm : public QMainWindow {
     bool ask_yes_no(const std::string& title, const std::string& question) override {
       return messages_.ask_yes_no(title, question);
     }
+    bool ask_yes_no_default_no(const std::string& title, const std::string& question) override {
+      return messages_.ask_yes_no_default_no(title, question);
+    }
     bool ask_ok_cancel(const std::string& title, const std::string& question) override {
       return messages_.ask_ok_cancel(title, question);
     }

@@ -12,12 +12,15 @@ namespace lorvan::ui {
 
 namespace {
 
-QMessageBox::StandardButton ask(QWidget* owner, const std::string& title, const std::string& text,
-                                QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton ask(
+    QWidget* owner, const std::string& title, const std::string& text,
+    QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
   // Over the import dialog while it is open, over the main window otherwise.
   QWidget* modal = QApplication::activeModalWidget();
   QMessageBox box(QMessageBox::NoIcon, decode_field(title), decode_field(text), buttons,
                   modal ? modal : owner);
+  if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -29,6 +32,11 @@ void message_boxes::show_message(const std::string& text) {
 
 bool message_boxes::ask_yes_no(const std::string& title, const std::string& question) {
   return ask(owner_, title, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool message_boxes::ask_yes_no_default_no(const std::string& title, const std::string& question) {
+  return ask(owner_, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 bool message_boxes::ask_ok_cancel(const std::string& title, const std::string& question) {

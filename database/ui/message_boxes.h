@@ -18,6 +18,7 @@ class message_boxes : public lorvan_ui {
   explicit message_boxes(QWidget* owner) : owner_(owner) {}
   void show_message(const std::string& text) override;
   bool ask_yes_no(const std::string& title, const std::string& question) override;
+  bool ask_yes_no_default_no(const std::string& title, const std::string& question) override;
   bool ask_ok_cancel(const std::string& title, const std::string& question) override;
   void set_caption(const std::string& text) override;
 

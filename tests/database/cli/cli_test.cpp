@@ -92,16 +92,25 @@ TEST_F(CliTest, ImportReportsAndNumbersAcrossRuns) {
   EXPECT_EQ(r.out, "Importing structure from " + a.string() + "\nImporting structure from " +
                        bad.string() + "\nImporting structure from " + refused.string() +
                        "\nImporting structure from " + a.string() +
-                       "\nDone!\n4 records imported from 2 files\n");
+                       "\nDone!\n2 records imported from 1 file\n");
   EXPECT_EQ(r.err, "Error: the file " + bad.string() +
                        " could not be imported: line 2: L1 'one' is not a valid integer value. "
                        "No record of this file was imported.\nError: the file " +
                        refused.string() +
-                       "is not a valid Lorvan file! Use Tessmark to generate the Lorvan file.\n");
+                       "is not a valid Lorvan file! Use Tessmark to generate the Lorvan file.\n"
+                       "Error: the file " +
+                       a.string() +
+                       " could not be imported: the text /w/a.lorvan is already in the table; "
+                       "to import it again, write the texts back and empty the table first. No "
+                       "record of this file was imported.\n");
   r = lorvan({"import", a.string()});
+  EXPECT_EQ(r.status, 1);
+  auto other =
+      dir.write("o.lorvan", record_line("A", "/w/o.lorvan") + record_line("B", "/w/o.lorvan"));
+  r = lorvan({"import", other.string()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lorvan({"show", "6"}).out.substr(0, 18), "Id: 6\nRelation: B\n");
-  EXPECT_EQ(lorvan({"lists"}).out, "relations:\nA\nB\ntexts:\n/w/a.lorvan\n");
+  EXPECT_EQ(lorvan({"show", "4"}).out.substr(0, 18), "Id: 4\nRelation: B\n");
+  EXPECT_EQ(lorvan({"lists"}).out, "relations:\nA\nB\ntexts:\n/w/a.lorvan\n/w/o.lorvan\n");
 }
 
 TEST_F(CliTest, ShowAndSetKeepBytes) {

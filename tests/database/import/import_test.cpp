@@ -1,6 +1,11 @@
 #include "database/import.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "database/table/temp_db.h"
 
@@ -16,7 +21,9 @@ class ImportTest : public ::testing::Test {
   ImportTest() { state.table = std::make_unique<relation_table>(dir.db()); }
 
   import_summary import(const std::vector<std::filesystem::path>& files) {
-    return run_import(state, ui, files, [&](const std::string& c) { ui.captions.push_back(c); });
+    return run_import(
+        state, ui, files, [&](const std::string& c) { ui.captions.push_back(c); },
+        [&](const import_progress& p) { progress.push_back(p); });
   }
   // Relation and From of every record, with its Id, in Id order.
   std::vector<std::string> rows() {
@@ -32,6 +39,7 @@ class ImportTest : public ::testing::Test {
   scratch_dir dir;
   lorvan_state state;
   recording_ui ui;
+  std::vector<import_progress> progress;
 };
 
 TEST_F(ImportTest, NumbersOnAcrossFilesAndImportsAndFillsTheLists) {
@@ -52,12 +60,15 @@ TEST_F(ImportTest, NumbersOnAcrossFilesAndImportsAndFillsTheLists) {
   EXPECT_EQ(state.relation_list, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(state.text_list, (std::vector<std::string>{"/w/a.rs3.lorvan", "/w/b.lorvan"}));
   EXPECT_EQ(state.table->current_id(), 1);
+  // Each file ends with a report of all its records.
+  ASSERT_FALSE(progress.empty());
+  const import_progress& end = progress.back();
+  EXPECT_EQ(end.file, 2u);
+  EXPECT_EQ(end.files, 3u);
+  EXPECT_EQ(end.records_done, 2u);
+  EXPECT_EQ(end.records, 2u);
 
-  import({a});  // no duplicate check: the same file again adds its records again
-  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A /w/a.rs3.lorvan", "2 B /w/a.rs3.lorvan",
-                                              "3 A /w/a.rs3.lorvan", "4 B /w/b.lorvan",
-                                              "5 C /w/b.lorvan", "6 A /w/a.rs3.lorvan",
-                                              "7 B /w/a.rs3.lorvan", "8 A /w/a.rs3.lorvan"}));
+  state.table->empty();
 
   state.table->empty();
   import({b});
@@ -69,8 +80,10 @@ TEST_F(ImportTest, FieldsAreStoredAsTheyStandWhateverTheLineBreaks) {
       "Begr\xfc"
       "ndung#True#False#---#SN#<3> a_b  c#3#4#<5> d#5#-7#/w/x.lorvan#-1#m1#Middle#m2#"
       "End#note#";
+  std::string other = line;
+  other.replace(other.find("/w/x.lorvan"), 11, "/w/y.lorvan");
   auto crlf = dir.write("crlf.lorvan", line + "\r\n" + line + "\r\n");
-  auto mixed = dir.write("mixed.lorvan", "\n" + line + "\n\r\n\r" + line);
+  auto mixed = dir.write("mixed.lorvan", "\n" + other + "\n\r\n\r" + other);
   import({crlf, mixed});
   ASSERT_EQ(state.table->last_id(), 4);
   for (std::int32_t id = 1; id <= 4; ++id) {
@@ -79,7 +92,7 @@ TEST_F(ImportTest, FieldsAreStoredAsTheyStandWhateverTheLineBreaks) {
     for (std::size_t i = 1; i < table_field_count; ++i) {
       joined += state.table->text(table_fields[i]) + "#";
     }
-    EXPECT_EQ(joined, line) << id;
+    EXPECT_EQ(joined, id <= 2 ? line : other) << id;
   }
   EXPECT_EQ(state.table->value("H2"), field_value(std::int32_t{-7}));
 }
@@ -95,7 +108,6 @@ TEST_F(ImportTest, ByteTwentySixEndsTheFile) {
 }
 
 TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
-  auto good = dir.write("good.lorvan", record_line("A", "g"));
   struct bad_case {
     const char* name;
     std::string content;
@@ -110,8 +122,10 @@ TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
        "line 2: L2 ''"},
       {"huge.lorvan", record_line("A", "f", "99999999999"), "line 1: L1 '99999999999'"},
   };
+  int round = 0;
   for (const auto& c : cases) {
     ui.messages.clear();
+    auto good = dir.write("good.lorvan", record_line("A", "g" + std::to_string(++round)));
     auto bad = dir.write(c.name, c.content);
     auto s = import({bad, good});
     EXPECT_EQ(s.failed, 1u) << c.name;
@@ -122,7 +136,7 @@ TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
     EXPECT_EQ(ui.messages[1], "Done!");
   }
   // Only the good file's records, numbered without gaps.
-  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A g", "2 A g", "3 A g", "4 A g"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A g1", "2 A g2", "3 A g3", "4 A g4"}));
 }
 
 TEST_F(ImportTest, ShortLineMissingIntegersIsRefused) {
@@ -178,6 +192,145 @@ TEST_F(ImportTest, LargeFileIsReadInPiecesWithRightLineNumbers) {
   EXPECT_NE(ui.messages[0].find("line " + std::to_string(line_number) + ": L1 'oops'"),
             std::string::npos)
       << ui.messages[0];
+}
+
+// Each of these files is refused whole with a message naming it; the file after it still
+// comes in.
+TEST_F(ImportTest, UnsafeFilesAreRefusedWhole) {
+  auto first = dir.write("first.lorvan", record_line("A", "/w/first.lorvan"));
+  import({first});
+  ui.messages.clear();
+  const std::string victim = (dir.path() / "victim.txt").string();
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.lorvan").c_str(), 0600), 0);
+  struct refused_case {
+    std::string name;
+    std::string content;
+    std::string expected;  // part of the message
+  };
+  const refused_case cases[] = {
+      // A From that passes the name test only past a NUL byte.
+      {"nul-from.lorvan",
+       record_line("A", "/w/n.lorvan") +
+           record_line("B", victim + std::string(1, '\0') + ".lorvan"),
+       "line 2: From holds a NUL byte"},
+      {"nul-comment.lorvan",
+       "A#False#False#---#NS#<1> a#1#1#<2> b#2#2#/w/c.lorvan#0#####x" + std::string(1, '\0') +
+           "y#\r\n",
+       "line 1: Comments holds a NUL byte"},
+      // A text already in the table, first or later in the file.
+      {"again.lorvan", record_line("A", "/w/first.lorvan"),
+       "the text /w/first.lorvan is already in the table; to import it again, write the texts "
+       "back and empty the table first"},
+      {"later.lorvan", record_line("A", "/w/new.lorvan") + record_line("A", "/w/first.lorvan"),
+       "the text /w/first.lorvan is already in the table"},
+      // Would hang the import with the table locked.
+      {"pipe.lorvan", "", "it is not a regular file"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    auto bad = dir.path() / c.name;
+    if (c.name != "pipe.lorvan") dir.write(c.name, c.content);
+    const std::string from = "/w/good" + std::to_string(++round) + ".lorvan";
+    auto good = dir.write("good.lorvan", record_line("G", from));
+    auto s = import({bad, good});
+    EXPECT_EQ(s.failed, 1u) << c.name;
+    EXPECT_EQ(s.records, 1u) << c.name;
+    ASSERT_EQ(ui.messages.size(), 2u) << c.name;
+    EXPECT_NE(ui.messages[0].find("Error: the file " + bad.string()), std::string::npos)
+        << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find(c.expected), std::string::npos) << ui.messages[0];
+  }
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A /w/first.lorvan", "2 G /w/good1.lorvan",
+                                              "3 G /w/good2.lorvan", "4 G /w/good3.lorvan",
+                                              "5 G /w/good4.lorvan", "6 G /w/good5.lorvan"}));
+}
+
+// The same file twice in one run: the second copy would be written back over the first.
+TEST_F(ImportTest, TheSameTextComesInOnce) {
+  auto a = dir.write("a.lorvan", record_line("A", "/w/a.lorvan") + record_line("B", "/w/a.lorvan"));
+  auto b = dir.write("b.lorvan", record_line("C", "/w/b.lorvan"));
+  auto s = import({a, b, a});
+  EXPECT_EQ(s.imported, 2u);
+  EXPECT_EQ(s.failed, 1u);
+  EXPECT_FALSE(s.all_imported());
+  EXPECT_EQ(rows(),
+            (std::vector<std::string>{"1 A /w/a.lorvan", "2 B /w/a.lorvan", "3 C /w/b.lorvan"}));
+}
+
+TEST_F(ImportTest, AnImportThatWouldPassTheLargestIdIsRefused) {
+  // A table edited by hand up to near the end of the Ids.
+  state.table->insert(testing::make_record(2147483646, "A", "/w/hand.lorvan"));
+  auto two = dir.write("two.lorvan",
+                       record_line("B", "/w/two.lorvan") + record_line("B", "/w/two.lorvan"));
+  auto one = dir.write("one.lorvan", record_line("C", "/w/one.lorvan"));
+  auto s = import({two, one});
+  EXPECT_EQ(s.failed, 1u);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_NE(ui.messages[0].find("its 2 records would pass the largest Id, 2147483647"),
+            std::string::npos)
+      << ui.messages[0];
+  EXPECT_EQ(rows(), (std::vector<std::string>{"2147483646 A /w/hand.lorvan",
+                                              "2147483647 C /w/one.lorvan"}));
+  ui.messages.clear();
+  auto more = dir.write("more.lorvan", record_line("D", "/w/more.lorvan"));
+  EXPECT_EQ(import({more}).failed, 1u);
+  EXPECT_EQ(state.table->last_id(), 2147483647);
+}
+
+// A file system too small for the import: the run says which files got in, and the same
+// import run again adds exactly the missing ones.
+TEST_F(ImportTest, AFullDiskSaysWhichFilesAreInTheTable) {
+  const auto mount_point = dir.path() / "small";
+  std::filesystem::create_directories(mount_point);
+  if (::mount("lorvan-test", mount_point.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno)
+                 << "); the full-disk import is not tested";
+  }
+  struct unmount {
+    std::filesystem::path at;
+    lorvan_state& state;
+    ~unmount() {
+      state.table.reset();
+      ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } cleanup{mount_point, state};
+  state.table = std::make_unique<relation_table>(mount_point / "Lorvan.db");
+
+  auto small = [&](const std::string& name) {
+    return dir.write(name, record_line("A", "/w/" + name) + record_line("B", "/w/" + name));
+  };
+  auto a = small("a.lorvan");
+  auto b = small("b.lorvan");
+  auto c = small("c.lorvan");
+  std::string content;
+  const std::string span(500, 's');
+  for (int i = 0; i < 2000; ++i)
+    content += "R#False#False#---#NS#" + span + "#1#1#b#2#2#/w/big.lorvan#0######\r\n";
+  auto big = dir.write("big.lorvan", content);
+
+  ASSERT_TRUE(import({a}).all_imported());
+  ui.messages.clear();
+  auto s = import({b, big, c});
+  EXPECT_FALSE(s.all_imported());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  const std::string& m = ui.messages[0];
+  const auto in = m.find("These files are in the table:");
+  const auto out = m.find("These files are not in the table:");
+  ASSERT_NE(in, std::string::npos) << m;
+  ASSERT_NE(out, std::string::npos) << m;
+  EXPECT_EQ(m.substr(out), "These files are not in the table:\n" + b.string() + "\n" +
+                               big.string() + "\n" + c.string())
+      << m;
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A /w/a.lorvan", "2 B /w/a.lorvan"}));
+
+  ASSERT_EQ(::mount("lorvan-test", mount_point.c_str(), "tmpfs", MS_REMOUNT, "size=64m"), 0);
+  ui.messages.clear();
+  s = import({a, b, big, c});
+  EXPECT_EQ(s.imported, 3u);
+  EXPECT_EQ(s.failed, 1u);  // a, already in
+  EXPECT_EQ(state.table->last_id(), 2 + 2 + 2000 + 2);
+  EXPECT_EQ(state.text_list.size(), 4u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "database/table.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +19,7 @@ using testing::scratch_dir;
 
 // A table with records 1..n from the given (relation, from) pairs.
 void fill(relation_table& t, const std::vector<std::pair<std::string, std::string>>& rows) {
-  std::int32_t id = t.last_id();
+  auto id = static_cast<std::int32_t>(t.last_id());
   for (const auto& [rel, from] : rows) t.insert(make_record(++id, rel, from));
 }
 
@@ -205,6 +207,52 @@ TEST(TableEdit, PendingEditIsPostedByMovementRefreshAndClose) {
   t.go_to(2);
   EXPECT_EQ(t.text("Marker1"), "because");
   EXPECT_EQ(t.text("Position1"), "Beginning");
+}
+
+// A disk that fills up while a record is posted: no field of the edit is stored, and the
+// edits wait, still shown, for the next try.
+TEST(TableEdit, FailedPostStoresNothingAndKeepsTheEdits) {
+  scratch_dir dir;
+  const std::string long_comment(512 * 1024, 'c');
+  // Runs `work` while files may not grow: writes fail as on a full disk.
+  auto with_full_disk = [&](const std::function<void()>& work) {
+    struct rlimit old_limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = std::filesystem::file_size(dir.db());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    work();
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+  };
+  auto t = std::make_unique<relation_table>(dir.db());
+  fill(*t, {{"A", "f.lorvan"}, {"B", "f.lorvan"}});
+  ASSERT_TRUE(t->go_to(2));
+  t->edit("Relation", "Cause");
+  t->edit("Comments", long_comment);
+  with_full_disk([&] {
+    EXPECT_THROW(t->post(), table_error);
+    EXPECT_TRUE(t->editing());
+    EXPECT_EQ(t->text("Relation"), "Cause");
+    EXPECT_THROW(t->next(), table_error);  // the cursor stays on the record
+    EXPECT_EQ(t->current_id(), 2);
+    t.reset();  // closed with the disk still full
+  });
+  t = std::make_unique<relation_table>(dir.db());
+  ASSERT_TRUE(t->go_to(2));
+  EXPECT_EQ(t->text("Relation"), "B");  // not half of the edit
+  EXPECT_EQ(t->text("Comments"), "");
+  t->edit("Relation", "Cause");
+  t->edit("Comments", long_comment);
+  with_full_disk([&] { EXPECT_THROW(t->post(), table_error); });
+  t->post();  // room again
+  EXPECT_FALSE(t->editing());
+  t.reset();
+  t = std::make_unique<relation_table>(dir.db());
+  ASSERT_TRUE(t->go_to(2));
+  EXPECT_EQ(t->text("Relation"), "Cause");
+  EXPECT_TRUE(t->text("Comments") == long_comment);
 }
 
 TEST(TableWrite, TransactionsRollBackAndEmptyClears) {

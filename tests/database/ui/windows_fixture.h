@@ -37,6 +37,9 @@ class scripted_ui : public lorvan_ui {
   bool ask_ok_cancel(const std::string& title, const std::string& question) override {
     return answer(title, question);
   }
+  bool ask_yes_no_default_no(const std::string& title, const std::string& question) override {
+    return answer("(No) " + title, question);
+  }
   void set_caption(const std::string& text) override { captions.push_back(text); }
 
   std::deque<bool> answers;

@@ -1,5 +1,8 @@
 // The three windows over a real database file: start, layout contract, navigation, edits
 // that reach the table and the record files, searches, import, closing and the reports.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -19,6 +23,15 @@
 
 namespace lorvan::ui::testing {
 namespace {
+
+// A copy of the current record with the next Id and another From.
+record_values to_record_with_from(relation_table& table, const std::string& from) {
+  record_values r;
+  r[0] = static_cast<std::int32_t>(table.last_id() + 1);
+  for (std::size_t i = 1; i < table_field_count; ++i) r[i] = table.value(table_fields[i]);
+  r[12] = from;
+  return r;
+}
 
 std::vector<record_line> three_relations() {
   record_line a, b, c;
@@ -300,14 +313,16 @@ TEST_F(windows_test, ClosingWithNoWritesNothingAndAFailingStoreKeepsTheWindowOpe
     program_.reset();
   }
   // The table kept the edit; now its file cannot be written.
-  fs::remove(file);
-  fs::create_directory(file);  // a folder where the file was: the store must fail
   TMainForm& form = start();
   EXPECT_EQ(shown("DBEdit13"), "so");
   form.show();
   ui_.answers = {true};
   ui_.messages.clear();
-  EXPECT_FALSE(form.close());
+  const fs::path moved = dir_.string() + "_moved";
+  fs::rename(dir_, moved);  // the folder of the text is gone: the store must fail
+  const bool closed = form.close();
+  fs::rename(moved, dir_);
+  EXPECT_FALSE(closed);
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(ui_.messages.empty());  // the failure was reported
   EXPECT_EQ(form.windowTitle().left(7), "Velmora");
@@ -432,6 +447,106 @@ TEST_F(windows_test, EmptyingAndReportsGoThroughTheirQuestionsAndTheSaveDialog) 
   EXPECT_EQ(control<QComboBox>("ComboBox1")->count(), 0);
   EXPECT_EQ(shown("DBEdit2"), "");
   EXPECT_EQ(navigator_state(form), "0000");
+}
+
+// The window writes its reports through the same function as the command line: never over
+// the database.
+TEST_F(windows_test, ReportsFromTheWindowNeverOverwriteTheDatabase) {
+  fill({write_records("a.lorvan", three_relations())});
+  TMainForm& form = start();
+  const std::string before = read_file(db());
+  chooser_.answer = db().string();
+  form.Savedatabasecontentas1Click();
+  form.Computestatisticsforthedatabase1Click();
+  EXPECT_EQ(read_file(db()), before);
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_NE(ui_.messages[0].find("it is the database"), std::string::npos) << ui_.messages[0];
+  EXPECT_EQ(ui_.messages[1], ui_.messages[0]);
+  EXPECT_EQ(table().last_id(), 3);
+}
+
+// A disk that fills up while the window posts an edit: the user is told, the window stays
+// on the record with the edit shown, and the next movement with room again stores it.
+TEST_F(windows_test, AFailedPostKeepsTheEditsAndTheRecord) {
+  fill({write_records("a.lorvan", three_relations())});
+  TMainForm& form = start();
+  QTest::keyClicks(control<QLineEdit>("DBEdit11"), "however");
+  // Many short lines: one long line takes the memo ages to lay out.
+  control<QPlainTextEdit>("DBMemo3")->setPlainText(
+      QString(QStringLiteral("%1\n").arg(QString(79, QLatin1Char('c')))).repeated(2048));
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = fs::file_size(db());
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  click_navigator(form, "Next");
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(shown("DBEdit1"), "1");
+  EXPECT_EQ(shown("DBEdit11"), "however");
+  EXPECT_TRUE(table().editing());
+  click_navigator(form, "Next");
+  EXPECT_EQ(shown("DBEdit1"), "2");
+  table().first();
+  EXPECT_EQ(table().text("Marker1"), "however");
+  EXPECT_EQ(table().text("Comments").size(), 80u * 2048u);
+}
+
+// Emptying after a save that left texts out asks again, naming them, with No the default.
+TEST_F(windows_test, EmptyingAsksAgainForTextsThatWereNotStored) {
+  fs::create_directories(dir_ / "gone.lorvan");
+  fill({write_records("a.lorvan", three_relations())});
+  {
+    // A text whose file is a folder cannot be stored.
+    lorvan_state state;
+    state.table = std::make_unique<relation_table>(db());
+    state.table->go_to(3);
+    state.table->insert(to_record_with_from(*state.table, (dir_ / "gone.lorvan").string()));
+  }
+  TMainForm& form = start();
+  ui_.answers = {true, true, false};
+  form.Emptydatabase1Click();
+  ASSERT_EQ(ui_.questions.size(), 3u);
+  EXPECT_EQ(ui_.questions[2],
+            "(No) Empty database: These texts were not stored, and their annotations exist only "
+            "in the database:\n" +
+                (dir_ / "gone.lorvan").string() + "\nEmpty the database anyway?");
+  EXPECT_FALSE(table().is_empty());
+  EXPECT_EQ(ui_.messages.back(), "The database was not emptied.");
+}
+
+// A long import shows its progress; the bar is gone when the import ends.
+TEST_F(windows_test, ALongImportShowsItsProgress) {
+  write_records("long.lorvan", std::vector<record_line>(10000));
+  TMainForm& form = start();
+  int largest = 0;
+  bool shown_while_running = false;
+  form.show_modal = [&](QDialog& dialog) {
+    auto& import = dynamic_cast<TImportForm&>(dialog);
+    ASSERT_TRUE(import.change_folder(QString::fromStdString(dir_.string())));
+    auto* bar = import.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+      if (value > largest && !shown_while_running && value > 300) {
+        shown_while_running = true;
+        import.grab().save(QStringLiteral(SCREENSHOT_DIR) + "/import_progress.png");
+      }
+      largest = std::max(largest, value);
+    });
+    auto* files = import.findChild<QListWidget*>(QStringLiteral("FileListBox1"));
+    files->item(0)->setSelected(true);
+    import.Button1Click();
+    EXPECT_FALSE(bar->isVisible());
+    import.Button2Click();
+  };
+  form.Importnewdiscoursestructures1Click();
+  EXPECT_TRUE(shown_while_running);
+  EXPECT_EQ(largest, 1000);
+  EXPECT_EQ(table().last_id(), 10000);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Done!"});
 }
 
 TEST_F(windows_test, AboutBoxClosesWithEnter) {

@@ -19,6 +19,9 @@ class scripted_ui : public lorvan_ui {
   bool ask_yes_no(const std::string& title, const std::string& question) override {
     return answer("yes/no " + title + ": " + question);
   }
+  bool ask_yes_no_default_no(const std::string& title, const std::string& question) override {
+    return answer("yes/NO " + title + ": " + question);
+  }
   bool ask_ok_cancel(const std::string& title, const std::string& question) override {
     return answer("ok/cancel " + title + ": " + question);
   }

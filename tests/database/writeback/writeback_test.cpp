@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
@@ -81,9 +83,22 @@ class WriteBack : public ::testing::Test {
     return names;
   }
 
+  // A text of one record, added to the table as a hand edit would.
+  void add_text(const std::string& from) {
+    const auto id = static_cast<std::int32_t>(state_.table->last_id() + 1);
+    state_.table->insert(testing::to_record(
+        id,
+        record_format::split_record("Joint#False#False#---#NN#a#1#1#b#2#2#" + from + "#0######")));
+  }
+
   fs::path dir_;
   lorvan_state state_;
 };
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 TEST(NameTest, LastComponentOfNormalisedPathMustHoldExtension) {
   struct row {
@@ -142,7 +157,8 @@ TEST_F(WriteBack, RoundTripKeepsEveryAnnotation) {
   EXPECT_EQ(records(), before);
 }
 
-// Each run of equal From is one text; the store creates its file anew for every run.
+// Each run of equal From is one text; the store creates its file anew for every run. The
+// import lets a text in once, so a table with a text twice is one edited by hand.
 TEST_F(WriteBack, TextsAreRunsOfEqualFrom) {
   place("t01.rs3.lorvan");
   place("t02.rs3.lorvan");
@@ -157,7 +173,13 @@ TEST_F(WriteBack, TextsAreRunsOfEqualFrom) {
                        row{{"t01.rs3.lorvan", "t01.rs3.lorvan"}, t01_commented + t01}}) {
     state_.table->empty();
     write_bytes(path("t01.rs3.lorvan"), t01);
-    for (const auto& name : c.imports) import(path(name));
+    for (const auto& name : c.imports) {
+      std::int32_t id = static_cast<std::int32_t>(state_.table->last_id());
+      for (auto record : testing::load_records(path(name))) {
+        record[0] = ++id;
+        state_.table->insert(record);
+      }
+    }
     edit(1, "Comments", "first run");
     scripted_ui ui;
     EXPECT_TRUE(StoreData(state_, ui).completed);
@@ -367,6 +389,119 @@ TEST_F(WriteBack, Emptying) {
   ASSERT_EQ(failing.messages.size(), 1u);
   EXPECT_EQ(failing.messages[0].rfind("Error: ", 0), 0u);
   EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), original);
+}
+
+// Texts whose From leads anywhere but to a regular record file are left out and listed;
+// the texts around them are written.
+TEST_F(WriteBack, WritesGoOnlyToRegularRecordFiles) {
+  write_bytes(path("victim.txt"), "secret\n");
+  write_bytes(path("passwd"), "root:x:0:0\n");
+  fs::create_symlink(path("passwd"), path("link.lorvan"));
+  ASSERT_EQ(::mkfifo(path("pipe.lorvan").c_str(), 0600), 0);
+  fs::create_directories(path("folder.lorvan"));
+  const std::string nul_from = path("victim.txt") + std::string(1, '\0') + ".lorvan";
+  for (const std::string& from : {nul_from, path("link.lorvan"), path("pipe.lorvan"),
+                                  path("folder.lorvan"), path("good.lorvan")})
+    add_text(from);
+
+  scripted_ui ui;
+  store_outcome outcome = StoreData(state_, ui);
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_EQ(outcome.left_out,
+            (std::vector<std::string>{nul_from, path("link.lorvan"), path("pipe.lorvan"),
+                                      path("folder.lorvan")}));
+  EXPECT_EQ(read_bytes(path("victim.txt")), "secret\n");
+  EXPECT_EQ(read_bytes(path("passwd")), "root:x:0:0\n");
+  EXPECT_TRUE(fs::is_symlink(path("link.lorvan")));
+  EXPECT_TRUE(fs::is_fifo(path("pipe.lorvan")));
+  EXPECT_TRUE(fs::is_directory(path("folder.lorvan")));
+  EXPECT_NE(read_bytes(path("good.lorvan")).find("Joint#"), std::string::npos);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0],
+            "These texts were not stored, because their file name (From) does not contain "
+            "\".lorvan\":\n" +
+                path("victim.txt") + "\\0.lorvan" +
+                "\nThese texts were not stored, because their file is a symbolic link to a file "
+                "whose name does not contain \".lorvan\":\n" +
+                path("link.lorvan") +
+                "\nThese texts were not stored, because their file is not a regular file:\n" +
+                path("pipe.lorvan") + "\n" + path("folder.lorvan"));
+}
+
+// Names a little short of the limit still leave room for the temporary file, and a byte 26
+// typed into a field does not cut the file short for the next import.
+TEST_F(WriteBack, LongNamesAndCtrlZAreWritten) {
+  const std::string name = std::string(240, 'n') + ".lorvan";
+  std::string content;
+  for (int i = 0; i < 5; ++i)
+    content += "Joint#False#False#---#NN#a#1#1#b#2#2#" + path(name) + "#0######\r\n";
+  write_bytes(path(name), content);
+  import(path(name));
+  edit(1, "Comments", "end\x1aof file?");
+
+  scripted_ui ui;
+  EXPECT_TRUE(StoreData(state_, ui).completed);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(files_here(), std::set<std::string>{name});
+  EXPECT_NE(read_bytes(path(name)).find("#end of file?#"), std::string::npos);
+
+  state_.table->empty();
+  import(path(name));
+  EXPECT_EQ(records().size(), 5u);
+
+  // What a killed store leaves behind is never taken for a record file.
+  write_bytes(path(".lvw-Ab12Cd"), content);
+  scripted_ui ui_import;
+  EXPECT_FALSE(ImportRecordFile(state_, ui_import, path(".lvw-Ab12Cd")).has_value());
+}
+
+// A failing fsync closes the file it failed on, and a failure without a reason is not
+// reported as "Success".
+TEST_F(WriteBack, FailedSyncReleasesTheFile) {
+  write_bytes(path("t.lorvan"), "old\r\n");
+  add_text(path("t.lorvan"));
+  struct restore {
+    ~restore() { sync_file = ::fsync; }
+  } restore_sync;
+  sync_file = [](int) {
+    errno = 0;
+    return -1;
+  };
+  const std::size_t before = open_descriptors();
+  for (int round = 0; round < 3; ++round) {
+    scripted_ui ui;
+    EXPECT_FALSE(StoreData(state_, ui).completed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].find("Success"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find(path("t.lorvan") + " (the system gave no reason)"),
+              std::string::npos)
+        << ui.messages[0];
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(read_bytes(path("t.lorvan")), "old\r\n");
+  EXPECT_EQ(files_here(), std::set<std::string>{"t.lorvan"});
+}
+
+// Emptying after a store that left texts out would lose them: the user is asked again,
+// with No as the answer that needs no thought.
+TEST_F(WriteBack, EmptyingAsksAgainWhenTextsWereLeftOut) {
+  add_text(path("t.lorvan"));
+  add_text(path("notes.txt"));
+  const std::string again =
+      "yes/NO Empty database: These texts were not stored, and their annotations exist only in "
+      "the database:\n" +
+      path("notes.txt") + "\nEmpty the database anyway?";
+
+  scripted_ui no({true, true, false});
+  EXPECT_EQ(Emptydatabase1Click(state_, no), empty_outcome::texts_left_out);
+  ASSERT_EQ(no.questions.size(), 3u);
+  EXPECT_EQ(no.questions[2], again);
+  EXPECT_EQ(no.messages.back(), "The database was not emptied.");
+  EXPECT_EQ(records().size(), 2u);
+
+  scripted_ui yes({true, true, true});
+  EXPECT_EQ(Emptydatabase1Click(state_, yes), empty_outcome::emptied);
+  EXPECT_TRUE(state_.table->is_empty());
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The SQLite engine behind the relation table, seen only by the table itself. Everything
+// that speaks SQL is in table_store.cpp; statements are prepared once and take their values
+// as bound parameters.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/table.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lorvan {
+
+// Converts a value to what the field stores: integers for integer fields (null stays
+// null), text for the others (null becomes blank text). Throws table_error for text that
+// is no integer in an integer field.
+field_value normalised(std::size_t index, const field_value& v);
+
+class table_store {
+ public:
+  explicit table_store(const std::filesystem::path& database);
+  ~table_store();
+  table_store(const table_store&) = delete;
+  table_store& operator=(const table_store&) = delete;
+
+  // Reads the record with the smallest or largest Id after or before `id`, or at an end.
+  enum class step { first, last, next, prior, exact };
+  std::optional<record_values> read(step where, std::int32_t id = 0);
+  bool is_empty();
+  std::int64_t max_id();
+  void insert(const record_values& values);
+  // Writes the given fields of record `id`: all of them or, on failure, none.
+  void update(std::int32_t id, const std::vector<std::pair<std::size_t, field_value>>& fields);
+  void clear();
+  // A transaction begun inside another is a savepoint: rolling it back undoes only its own
+  // work, committing it hands its work to the enclosing one.
+  void begin();
+  void commit();
+  void rollback();
+  std::optional<std::int32_t> find(relation_table::match kind, const std::string& value,
+                                   std::int32_t from, bool forward);
+  std::vector<std::string> distinct(std::size_t index);
+  void scan(const std::function<bool(const record_values&)>& visit);
+  void scan_text(const std::string& from, const std::function<bool(const record_values&)>& visit);
+
+ private:
+  std::vector<std::string> distinct_by_index(const std::string& f);
+  void close();
+  void claim(const std::string& name);
+  void ensure_table(const std::string& name);
+  void create_table();
+  void create_indexes();
+  void run(const std::string& sql);
+  void check(int rc, const char* what);
+  sqlite3_stmt* prepared(const std::string& sql);
+  bool row(sqlite3_stmt* s);
+  void done(sqlite3_stmt* s);
+
+  sqlite3* db_ = nullptr;
+  int depth_ = 0;                   // transactions begun and not yet ended
+  sqlite3_stmt* insert_ = nullptr;  // one of statements_, kept at hand for imports
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace lorvan
