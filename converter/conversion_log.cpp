@@ -17,13 +17,19 @@ void conversion_log::report_error(const std::string& message) {
   log_line("\t" + message);
 }
 
-void conversion_log::fatal_error(const std::string& message) {
-  report_error(message);
+std::string conversion_log::where_or_current(const std::string& where) const {
+  if (!where.empty() || current_file_.empty()) return where;
+  return current_file_ + ": ";
+}
+
+void conversion_log::fatal_error(const std::string& message, const std::string& where) {
+  ui_.show_fatal_message(where_or_current(where), message);
+  log_line("\t" + message);
   throw fatal_stop(message);
 }
 
-void conversion_log::fatal_without_log(const std::string& message) {
-  ui_.show_message(message);
+void conversion_log::fatal_without_log(const std::string& message, const std::string& where) {
+  ui_.show_fatal_message(where_or_current(where), message);
   throw fatal_stop(message);
 }
 

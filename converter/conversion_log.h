@@ -20,6 +20,14 @@ class run_ui {
   virtual void set_busy(bool busy) = 0;
   virtual void log_cleared() = 0;
   virtual void log_added(const std::string& line) = 0;
+  // A fatal error: `where` names the file, and the line where it is known ("t01.rs3:40: ").
+  // The message box shows the message alone; a console may put `where` in front.
+  virtual void show_fatal_message(const std::string& where, const std::string& text) {
+    (void)where;
+    show_message(text);
+  }
+  // A line of the run's summary (annotations kept, backups made); it is also in the log.
+  virtual void show_summary(const std::string& line) { (void)line; }
 };
 
 // Ends the program: the message has been shown (and logged, where the step logs it).
@@ -45,17 +53,24 @@ class conversion_log {
   void log_line(const std::string& line);
   // Shows the message, then logs a tab and the message; the run goes on.
   void report_error(const std::string& message);
-  // As report_error, then ends the program by throwing fatal_stop.
-  [[noreturn]] void fatal_error(const std::string& message);
+  // As report_error, then ends the program by throwing fatal_stop. `where` names the file
+  // and line ("t01.rs3:40: "); left empty, the file being converted is named.
+  [[noreturn]] void fatal_error(const std::string& message, const std::string& where = {});
   // Shows the message and ends the program without a log line.
-  [[noreturn]] void fatal_without_log(const std::string& message);
+  [[noreturn]] void fatal_without_log(const std::string& message, const std::string& where = {});
+
+  // The input being converted, named by fatal errors that know no line of their own.
+  void set_current_file(const std::string& path) { current_file_ = path; }
 
   const std::vector<std::string>& lines() const { return lines_; }
   run_ui& ui() { return ui_; }
 
  private:
+  std::string where_or_current(const std::string& where) const;
+
   run_ui& ui_;
   std::vector<std::string> lines_;
+  std::string current_file_;
 };
 
 }  // namespace tessmark

@@ -53,30 +53,32 @@ const std::vector<output_format>& outputs() {
   static const std::vector<output_format> rows = {
       {"logical-structure", "write FILE_RSTrees.txt, and FILE_segmentos.txt with the texts",
        "Produce Vindel logical structure", true, "_RSTrees.txt",
-       [](tessmark_state& state, const conversion_options& options, const std::string& path) {
+       [](tessmark_state& state, conversion_log&, const conversion_options& options,
+          const std::string& path) {
          write_logical_structure(state, path, options.spans_in_structure);
        },
        "", nullptr},
       {"relation-records", "write the relation record file FILE.lorvan",
        "Produce Velmora input data", true, ".lorvan",
-       [](tessmark_state& state, const conversion_options&, const std::string& path) {
-         // Created empty first because the writer appends one record at a time.
-         create_relation_record_file(path);
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
          fill_labels(state.root.get());
+         record_fill fill;
          if (state.file_signals) {
-           std::vector<record_fields> records = collect_relation_records(path, state.root.get());
-           place_signal_markers(*state.file_signals, records,
-                                relation_record_spans(state.root.get()), *state.file_signals->log,
-                                state.warnings_enabled);
-           append_relation_records(path, records);
-         } else {
-           write_relation_records(path, state.root.get());
+           fill = [&](std::vector<record_fields>& records, const std::vector<bool>& carried) {
+             place_signal_markers(*state.file_signals, records,
+                                  relation_record_spans(state.root.get()), log,
+                                  state.warnings_enabled, carried);
+           };
          }
+         report_carried_annotations(
+             log, path + ".lorvan",
+             write_relation_records(path, state.root.get(), !options.discard_annotations, fill));
        },
        "", nullptr},
       {"tree-statistics", "tally tree shapes over all FILEs into statistics.pl",
        "Extract tree structure statistics", true, "",
-       [](tessmark_state& state, const conversion_options&, const std::string&) {
+       [](tessmark_state& state, conversion_log&, const conversion_options&, const std::string&) {
          tally_tree_shapes(state.shapes, state.root.get());
        },
        "statistics.pl",
@@ -84,18 +86,16 @@ const std::vector<output_format>& outputs() {
          write_tree_statistics(state.shapes, options.run_directory);
        }},
       {"xml", "write the XML tree FILE.xml", "Produce XML file (Tavrin format)", true, ".xml",
-       [](tessmark_state& state, const conversion_options&, const std::string& path) {
-         write_xml_tree(path, state.root.get());
-       },
+       [](tessmark_state& state, conversion_log&, const conversion_options&,
+          const std::string& path) { write_xml_tree(path, state.root.get()); },
        "", nullptr},
       {"dis-harvest",
        "collect the relation names of .dis FILEs into dis_relations.txt\n"
        "(harvested only without the tree actions above; with any of\n"
        "them the FILEs are converted and dis_relations.txt is empty)",
        "Retrieve relations from DIS files", false, "",
-       [](tessmark_state& state, const conversion_options&, const std::string& path) {
-         harvest_dis_relations(state, path);
-       },
+       [](tessmark_state& state, conversion_log&, const conversion_options&,
+          const std::string& path) { harvest_dis_relations(state, path); },
        "dis_relations.txt",
        [](tessmark_state& state, const conversion_options& options) {
          write_dis_relations(state, options.run_directory);

@@ -45,7 +45,7 @@ struct output_format {
   // What the per-file step writes beside each input (path + suffix); empty for none. A tree
   // output with its own file excludes the outputs that need no tree, in the window.
   std::string file_suffix;
-  void (*per_file)(tessmark_state& state, const conversion_options& options,
+  void (*per_file)(tessmark_state& state, conversion_log& log, const conversion_options& options,
                    const std::string& path) = nullptr;
   // The run-wide file written into the run directory once all files are done; empty for none.
   std::string run_file;

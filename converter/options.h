@@ -21,6 +21,8 @@ struct conversion_options {
   // With "relation-records" from RS3 files: the signal types ("dm") whose signals fill the
   // records' markers.
   std::vector<std::string> signal_types;
+  // Replace an existing relation record file without carrying its annotations over.
+  bool discard_annotations = false;
   // Where the run-wide files ("RST_log.txt", "statistics.pl", ...) land; empty means the
   // process's current directory.
   std::filesystem::path run_directory;

@@ -62,9 +62,23 @@ void run_tree_pipeline(tessmark_state& state, conversion_log& log,
   for (const output_format* output : chosen) {
     if (!output->needs_tree || output->per_file == nullptr) continue;
     write_step(
-        path + output->file_suffix, [&] { output->per_file(state, options, path); }, path);
+        path + output->file_suffix, [&] { output->per_file(state, log, options, path); }, path);
   }
   free_tree(state);
+}
+
+// The From field of a record cannot hold "#", CR or LF, so a record file made for such a
+// path would name another file, and Lorvan would write it back there.
+void refuse_unrecordable_paths(const conversion_options& options) {
+  if (!options.wants("relation-records")) return;
+  for (const std::string& path : options.files) {
+    if (path.find_first_of("#\r\n") != std::string::npos) {
+      throw run_failure(path +
+                        ": this path holds '#', a carriage return or a line feed, which "
+                        "a relation record file cannot record; rename the file or folder and "
+                        "convert it again");
+    }
+  }
 }
 
 std::string file_name_of(const std::string& path) {
@@ -94,6 +108,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
   }
   const source_format* source = find_source(options.source);
   if (source == nullptr) throw run_failure("unknown source '" + options.source + "'");
+  refuse_unrecordable_paths(options);
   {
     busy_state busy(ui);
     state.dis_relations.clear();
@@ -102,13 +117,14 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
     for (const std::string& path : options.files) {
       ui.set_caption("Processing file " + file_name_of(path));
       log.log_line("[" + path + "]");
+      log.set_current_file(path);
       write_step(path, [&] {
         if (tree) {
           run_tree_pipeline(state, log, options, *source, chosen, path);
           return;
         }
         for (const output_format* output : chosen) {
-          if (output->per_file != nullptr) output->per_file(state, options, path);
+          if (output->per_file != nullptr) output->per_file(state, log, options, path);
         }
       });
     }
@@ -117,6 +133,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
       if (output->per_run == nullptr) continue;
       write_step((directory / output->run_file).string(), [&] { output->per_run(state, options); });
     }
+    log.set_current_file({});
     write_run_log(log.lines(), directory);
   }
   ui.show_message("Done!");

@@ -72,6 +72,9 @@ std::string help_text() {
   }
   out += "Other:\n";
   add_help_row(out, "--warnings", "log the normaliser's warnings");
+  add_help_row(out, "--discard-annotations",
+               "replace an existing FILE.lorvan without carrying over the\n"
+               "markers, positions and comments that annotators wrote into it");
   add_help_row(out, "-C DIR",
                "write RST_log.txt and the run-wide files (statistics.pl,\n"
                "dis_relations.txt) into DIR, an existing folder (default: the\n"
@@ -80,7 +83,16 @@ std::string help_text() {
   add_help_row(out, "--help", "show this text");
   out += R"(
 The conversion log is printed on stdout as it grows and saved as RST_log.txt (CR LF line
-ends) when the run completes. Messages ("Done!", errors) are printed on stderr.
+ends) when the run completes. Messages ("Done!", errors) are printed on stderr; a fatal
+annotation error is printed there after the file and line it was found at.
+
+Every output replaces its old file only once it is complete. With --relation-records, an
+existing FILE.lorvan whose records hold annotations passes them to the new records of the
+same relation over the same segments; annotated records that match none are logged, and
+the old file is then kept as FILE.annotations-N.bak. A summary of both is printed on
+stderr. An existing FILE.lorvan that is no relation record file is left alone and ends
+the run. A FILE whose path holds '#', a carriage return or a line feed is refused with
+--relation-records, since a relation record cannot name it.
 
 Exit status:
   0  the run completed ("Done!")
@@ -104,6 +116,11 @@ class console_ui : public tessmark::run_ui {
   void log_added(const std::string& line) override {
     if (!quiet_) std::cout << line << std::endl;
   }
+  // The log and a window's message box keep the message as it is; here it also says where.
+  void show_fatal_message(const std::string& where, const std::string& text) override {
+    std::cerr << where << text << std::endl;
+  }
+  void show_summary(const std::string& line) override { std::cerr << line << std::endl; }
 
  private:
   bool quiet_;
@@ -127,11 +144,30 @@ int usage_error(const std::string& message) {
   return exit_usage;
 }
 
+bool asks_for_help(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--help") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   tessmark::conversion_options options;
-  const fs::path start = fs::current_path();
+  std::error_code cwd_error;
+  const fs::path start = fs::current_path(cwd_error);
+  if (cwd_error) {
+    // The help needs no current directory, which may have been deleted under the shell.
+    if (asks_for_help(argc, argv)) {
+      std::cout << help_text();
+      return exit_done;
+    }
+    std::cerr << "tessmark: cannot find the current directory (" << cwd_error.message()
+              << "); change to an existing directory and run again" << std::endl;
+    return exit_run_failed;
+  }
   options.multinuc_list_path = (start / "multinuclear_relations_vindel.txt").string();
   options.run_directory = start;
   bool quiet = false;
@@ -207,6 +243,8 @@ int main(int argc, char** argv) {
       options.outputs.insert(arg.substr(2));
     } else if (arg == "--warnings") {
       options.warnings = true;
+    } else if (arg == "--discard-annotations") {
+      options.discard_annotations = true;
     } else if (arg == "--quiet") {
       quiet = true;
     } else {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "converter/conversion_log.h"
 
@@ -17,9 +18,12 @@ std::string read_input_file(const std::string& path) {
     throw run_failure(path + ": cannot open the file (" + std::strerror(errno) + ")");
   }
   std::string data;
-  char buffer[65536];
+  // The read buffer lives on the heap: a large one on the stack overflows small stack limits.
+  std::vector<char> buffer(65536);
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) data.append(buffer, got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+    data.append(buffer.data(), got);
+  }
   if (std::ferror(file.get())) {
     throw run_failure(path + ": cannot read the file (" + std::strerror(errno) + ")");
   }
@@ -42,6 +46,9 @@ std::string position_prefix(const std::string& path, std::string_view text, std:
 }
 
 byte_source::byte_source(const std::string& path) : path_(path), data_(read_input_file(path)) {
+  // Editors put a UTF-8 byte order mark in front of the text; it is no part of the markup.
+  // It holds no line break, so line numbers stay right.
+  if (data_.rfind(utf8_byte_order_mark, 0) == 0) data_.erase(0, utf8_byte_order_mark.size());
   std::size_t stop = data_.find('\x1a');
   end_ = stop == std::string::npos ? data_.size() : stop;
 }

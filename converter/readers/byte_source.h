@@ -11,13 +11,15 @@ namespace tessmark {
 // Reads `path` whole; throws run_failure naming the file when it cannot be opened or read.
 std::string read_input_file(const std::string& path);
 
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 // 1-based line number of `offset` in `text`; CR LF, LF and a lone CR each end one line.
 std::size_t line_at(std::string_view text, std::size_t offset);
 
 // "path:line: " for messages about the byte at `offset`.
 std::string position_prefix(const std::string& path, std::string_view text, std::size_t offset);
 
-// Cursor over the file's bytes up to the first code 26.
+// Cursor over the file's bytes up to the first code 26, after a UTF-8 byte order mark.
 class byte_source {
  public:
   explicit byte_source(const std::string& path);

@@ -275,7 +275,7 @@ class dis_parser {
         }
         multinuc = nuclei > 1;
       }
-      declare_node(state_, log_, node.id, parent, std::move(relation),
+      declare_node(state_, log_, source_, node.offset, node.id, parent, std::move(relation),
                    node.leaf ? segment_text(node.text) : std::string(), multinuc);
     }
   }

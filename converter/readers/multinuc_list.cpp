@@ -15,24 +15,33 @@ void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::s
   byte_source source(path);
   state.multinuc_relations.clear();
   std::string pending;
+  std::size_t line_start = 0;
+  // Only the line that overflows the list is located, so the scan stays linear.
+  auto add_pending = [&] {
+    if (state.multinuc_relations.size() < max_multinuc_relations) {
+      add_multinuc_relation(state, log, pending);
+    } else {
+      add_multinuc_relation(state, log, pending, source.where(line_start));
+    }
+    pending.clear();
+  };
   for (; !source.at_end(); source.advance()) {
     char c = source.current();
     if (c == '\r' || c == '\n') {
-      if (!pending.empty()) {
-        add_multinuc_relation(state, log, pending);
-        pending.clear();
-      }
+      if (!pending.empty()) add_pending();
+      line_start = source.offset() + 1;
     } else if (c != ' ' && c != '\t') {
       // Spaces inside a line are dropped too: "joint list" is the name "jointlist".
       pending.push_back(c);
     }
   }
-  if (!pending.empty()) add_multinuc_relation(state, log, pending);
+  if (!pending.empty()) add_pending();
 }
 
-void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name) {
+void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name,
+                           const std::string& where) {
   if (state.multinuc_relations.size() + 1 > max_multinuc_relations) {
-    log.fatal_without_log("Error: too many multinuclear relations!");
+    log.fatal_without_log("Error: too many multinuclear relations!", where);
   }
   state.multinuc_relations.push_back(name);
 }

@@ -1,10 +1,24 @@
 #include "converter/readers/reader_support.h"
 
+#include <array>
 #include <utility>
 
 #include "common/relation_record.h"
 
 namespace tessmark {
+
+bool starts_another_element(std::string_view rest) {
+  static constexpr std::array<std::string_view, 7> starts = {
+      "<segment ", "<group ", "<node ", "<span ", "<multinuc ", "</body>", "</rst>"};
+  for (std::string_view start : starts) {
+    if (rest.substr(0, start.size()) == start) return true;
+  }
+  return false;
+}
+
+void unclosed_segment(const byte_source& source, std::size_t offset, std::string_view id) {
+  throw run_failure(source.where(offset) + "segment " + std::string(id) + " has no closing tag");
+}
 
 int parse_id_value(const byte_source& source, std::string_view value, std::size_t offset) {
   int result = 0;
@@ -22,14 +36,15 @@ void check_id_range(const byte_source& source, std::size_t offset, const std::st
   }
 }
 
-void declare_node(tessmark_state& state, conversion_log& log, int id, int parent,
-                  std::string relation, std::string text, bool multinuc) {
+void declare_node(tessmark_state& state, conversion_log& log, const byte_source& source,
+                  std::size_t offset, int id, int parent, std::string relation, std::string text,
+                  bool multinuc) {
   ++state.node_count;
   if (state.node_count > max_nodes) {
-    log.fatal_error("Error: there are too many nodes in the RST tree!");
+    log.fatal_error("Error: there are too many nodes in the RST tree!", source.where(offset));
   }
   node_vector& entry = state.nodes[id];
-  if (entry.declared) log.fatal_error("Error: node redeclared in RST tree!");
+  if (entry.declared) log.fatal_error("Error: node redeclared in RST tree!", source.where(offset));
   entry.parent = parent;
   entry.relation = std::move(relation);
   entry.text = std::move(text);

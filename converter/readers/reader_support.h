@@ -18,8 +18,18 @@ int parse_id_value(const byte_source& source, std::string_view value, std::size_
 void check_id_range(const byte_source& source, std::size_t offset, const std::string& what,
                     int value, int low, int high);
 
-// Counts the node and fills its entry; too many nodes or an id declared twice is fatal.
-void declare_node(tessmark_state& state, conversion_log& log, int id, int parent,
-                  std::string relation, std::string text, bool multinuc);
+// True when `rest` begins with the start of another element (or the end of the body): a
+// segment text that runs into one has lost its closing tag.
+bool starts_another_element(std::string_view rest);
+
+// "segment 3 has no closing tag", after the position of the segment's element.
+[[noreturn]] void unclosed_segment(const byte_source& source, std::size_t offset,
+                                   std::string_view id);
+
+// Counts the node and fills its entry; too many nodes or an id declared twice is fatal,
+// naming the line of `source` at `offset` where the element starts.
+void declare_node(tessmark_state& state, conversion_log& log, const byte_source& source,
+                  std::size_t offset, int id, int parent, std::string relation, std::string text,
+                  bool multinuc);
 
 }  // namespace tessmark

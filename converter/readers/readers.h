@@ -10,7 +10,9 @@ namespace tessmark {
 
 // Multinuclear relation list (one name per line).
 void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::string& path);
-void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name);
+// `where` names the file and line of the declaration, for the error when the list is full.
+void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name,
+                           const std::string& where = {});
 
 // SGML files of the RST Annotation Tool.
 void read_sgml(tessmark_state& state, conversion_log& log, const std::string& path);

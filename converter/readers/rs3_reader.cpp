@@ -64,6 +64,7 @@ class rs3_scanner {
         line_end = close == std::string_view::npos ? text.size() : close + 10;
         line = text.substr(pos, line_end - pos);
       }
+      if (contains(line, "<segment ")) check_segment_closed(text, pos, line);
       classify(line, pos);
       pos = line_end;
     }
@@ -82,11 +83,24 @@ class rs3_scanner {
       if (contains(line, marker)) return;
     }
     if (contains(line, "<rel ") && contains(line, "type=\"multinuc\"")) {
-      add_multinuc_relation(state_, log_, std::string(quoted_values(line).value[0]));
+      add_multinuc_relation(state_, log_, std::string(quoted_values(line).value[0]),
+                            source_.where(line_offset));
     } else if (contains(line, "<segment ")) {
       read_segment(line, line_offset);
     } else if (contains(line, "<group ")) {
       read_group(line, line_offset);
+    }
+  }
+
+  // A segment whose text runs into the next element has lost its "</segment>"; reading on
+  // would take the next segment's line into this one and drop it.
+  void check_segment_closed(std::string_view text, std::size_t line_offset, std::string_view line) {
+    std::size_t tag = line_offset + line.find("<segment ");
+    std::size_t tag_end = text.find('>', tag);
+    if (tag_end == std::string_view::npos) return;
+    std::size_t next = text.find('<', tag_end);
+    if (next != std::string_view::npos && starts_another_element(text.substr(next))) {
+      unclosed_segment(source_, line_offset, quoted_values(line).value[0]);
     }
   }
 
@@ -112,7 +126,8 @@ class rs3_scanner {
       while (at < line.size() && (line[at] == '>' || line[at] == ' ')) ++at;
       for (; at < line.size() && line[at] != '<'; ++at) append_segment_char(text, line[at]);
     }
-    declare_node(state_, log_, id, parent, std::move(relation), std::move(text), false);
+    declare_node(state_, log_, source_, line_offset, id, parent, std::move(relation),
+                 std::move(text), false);
     ++segments_;
   }
 
@@ -130,7 +145,8 @@ class rs3_scanner {
       parent = checked_id(values, 2, line_offset, "parent id");
       relation = std::string(values.value[3]);
     }
-    declare_node(state_, log_, state_.leaf_limit + id, parent, std::move(relation), "", multinuc);
+    declare_node(state_, log_, source_, line_offset, state_.leaf_limit + id, parent,
+                 std::move(relation), "", multinuc);
   }
 
   // Ids and raw parent ids lie in 1..leaf_limit, so that groups fit above the segments.

@@ -70,7 +70,6 @@ class signal_scanner {
       : state_(state), log_(log), source_(path), types_(types) {}
 
   rs3_signal_set read() {
-    set_.log = &log_;
     number_tokens(state_, set_);
     std::string_view text = source_.text();
     // Only signal lines matter: jump from one to the next, counting the line ends passed

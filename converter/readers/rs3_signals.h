@@ -33,8 +33,6 @@ struct rs3_signal_set {
   // Per segment id: the number of its first token and how many it has (0 when none).
   std::vector<int> first_token;
   std::vector<int> token_count;
-  // Where the signals that no record takes are reported: the log of the run that read them.
-  conversion_log* log = nullptr;
 
   bool has_token(int token) const {
     return token >= 1 && static_cast<std::size_t>(token) <= token_words.size();

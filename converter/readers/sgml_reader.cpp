@@ -22,7 +22,9 @@ class sgml_scanner {
 
   void read() {
     while (!source_.at_end()) {
-      if (source_.current() != '<') log_.fatal_error("Error: < is missing!");
+      if (source_.current() != '<') {
+        log_.fatal_error("Error: < is missing!", source_.where(source_.offset()));
+      }
       read_element();
     }
   }
@@ -44,6 +46,7 @@ class sgml_scanner {
     std::string text;
     bool multinuc = false;
     if (name_ == "node") {
+      std::size_t id_at = source_.offset();
       id = read_id("id");
       parent = read_id("parent id");
       skip_to_value();
@@ -63,6 +66,11 @@ class sgml_scanner {
       while (!source_.at_end() && source_.current() != '<') {
         append_segment_char(text, source_.current());
         source_.advance();
+      }
+      // Without its closing tag the text would stop at the next element, whose line the
+      // skip below would then swallow.
+      if (starts_another_element(source_.text().substr(source_.offset()))) {
+        unclosed_segment(source_, element_offset_, id_text(id_at));
       }
     } else if (name_ == "span" || name_ == "multinuc") {
       multinuc = name_ == "multinuc";
@@ -84,7 +92,15 @@ class sgml_scanner {
       fail("unknown element '" + name_ + "' (only node, span and multinuc are read)");
     }
     skip_rest_of_line();
-    declare_node(state_, log_, id, parent, std::move(relation), std::move(text), multinuc);
+    declare_node(state_, log_, source_, element_offset_, id, parent, std::move(relation),
+                 std::move(text), multinuc);
+  }
+
+  // The id value as written at `at` (after its attribute name).
+  std::string_view id_text(std::size_t at) const {
+    std::string_view rest = source_.text().substr(at);
+    rest = rest.substr(rest.find('=') + 1);
+    return rest.substr(0, rest.find_first_of(" >\r\n"));
   }
 
   int read_id(const char* what) {

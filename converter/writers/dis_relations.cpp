@@ -12,7 +12,7 @@ void write_dis_relations(tessmark_state& state, const std::filesystem::path& dir
   std::sort(state.dis_relations.begin(), state.dis_relations.end());
   std::string content;
   for (const std::string& name : state.dis_relations) content += name + "\r\n";
-  write_output_file((directory / "dis_relations.txt").string(), content);
+  write_whole_file((directory / "dis_relations.txt").string(), content);
 }
 
 }  // namespace tessmark

@@ -1,30 +1,21 @@
-// Output files of the writers: created whole, or appended record by record, with failures
-// thrown as exceptions that name the file.
+// The one way Tessmark writes its files: whole, through a temporary file in the same folder
+// that replaces the old file only once it is complete, so that a full disk or a crash leaves
+// either the old file or the new one, never a truncated mix.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
 namespace tessmark {
 
-// Creates `path` anew (replacing a file of that name) holding exactly `content`.
+// Replaces `path` (or creates it) with exactly `content`. A link is followed, so the file it
+// points to is replaced and the link stays. On failure throws run_failure naming `path`, and
+// the old file is left as it was.
 void write_whole_file(const std::string& path, std::string_view content);
 
-// As write_whole_file for the run-wide files, failing with run_failure and the messages
-// "path: cannot create the file (reason)" and "path: cannot write the file (reason)".
-void write_output_file(const std::string& path, std::string_view content);
-
-// An existing file opened once for appending. Each append reaches the file before it returns,
-// so the records written before a failure stay in the file.
-class append_file {
- public:
-  explicit append_file(std::string path);
-  void append(std::string_view bytes);
-
- private:
-  std::string path_;
-  std::ofstream out_;
-};
+// Creates `path`, which must not exist yet, with exactly `content`. Returns false, writing
+// nothing, when something of that name exists already; throws run_failure naming `path` on
+// any other failure, leaving no partial file behind.
+bool write_new_file(const std::string& path, std::string_view content);
 
 }  // namespace tessmark

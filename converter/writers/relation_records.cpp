@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/relation_record.h"
+#include "converter/writers/annotation_carry_over.h"
 #include "converter/writers/output_file.h"
 #include "converter/writers/writers.h"
 
@@ -29,87 +30,32 @@ std::string volitional(const std::string& relation) {
   return contains(relation, "vol") ? "True" : "False";
 }
 
-// The fields of internal node `n`, whose two children are present.
-std::array<std::string, record_format::field_count> fields_of(const node_tree& n,
-                                                              const std::string& from) {
+// The record of internal node `n`, whose two children are present.
+record_fields record_of(const node_tree& n, const std::string& from) {
   const node_tree& l = *n.left;
   const node_tree& r = *n.right;
   // The relation name and the path are flattened like the span texts: a "#", CR or LF in
   // either would otherwise split the line into the wrong fields.
-  std::array<std::string, record_format::field_count> f = {
-      record_format::flatten(n.relation),
-      n.last - n.first >= 2 ? "True" : "False",
-      contains(n.relation, "-e") ? "True" : "False",
-      volitional(n.relation),
-      upper_ascii(n.nuclearity),
-      record_format::flatten(l.label),
-      std::to_string(l.first),
-      std::to_string(l.last),
-      record_format::flatten(r.label),
-      std::to_string(r.first),
-      std::to_string(r.last),
-      record_format::flatten(from),
-      std::to_string(r.first - l.last - 1),
-      "",
-      "",
-      "",
-      "",
-      ""};
+  record_fields f = {record_format::flatten(n.relation),
+                     n.last - n.first >= 2 ? "True" : "False",
+                     contains(n.relation, "-e") ? "True" : "False",
+                     volitional(n.relation),
+                     upper_ascii(n.nuclearity),
+                     record_format::flatten(l.label),
+                     std::to_string(l.first),
+                     std::to_string(l.last),
+                     record_format::flatten(r.label),
+                     std::to_string(r.first),
+                     std::to_string(r.last),
+                     record_format::flatten(from),
+                     std::to_string(r.first - l.last - 1),
+                     "",
+                     "",
+                     "",
+                     "",
+                     ""};
   return f;
 }
-
-std::string record_of(const node_tree& n, const std::string& from) {
-  return record_format::format_record(fields_of(n, from));
-}
-
-}  // namespace
-
-void create_relation_record_file(const std::string& input_path) {
-  write_whole_file(input_path + ".lorvan", "");
-}
-
-std::string fill_labels(node_tree* node) {
-  if (node == nullptr) return "";
-  // Post-order without recursion: a node is labelled when it is met the second time, after
-  // both of its subtrees.
-  std::vector<std::pair<node_tree*, bool>> stack{{node, false}};
-  while (!stack.empty()) {
-    auto [n, children_done] = stack.back();
-    stack.pop_back();
-    if (n->id != -1) continue;  // a leaf keeps the label it was built with
-    if (children_done) {
-      std::string label = n->left ? n->left->label : std::string();
-      label += ' ';
-      if (n->right) label += n->right->label;
-      n->label = std::move(label);
-      continue;
-    }
-    stack.push_back({n, true});
-    if (n->right) stack.push_back({n->right.get(), false});
-    if (n->left) stack.push_back({n->left.get(), false});
-  }
-  return node->label;
-}
-
-void write_relation_records(const std::string& input_path, const node_tree* node) {
-  const std::string from = input_path + ".lorvan";
-  std::unique_ptr<append_file> file;  // opened at the first record only
-  std::vector<const node_tree*> stack{node};
-  while (!stack.empty()) {
-    const node_tree* n = stack.back();
-    stack.pop_back();
-    // An empty relation ends the walk below this node; that covers every leaf.
-    if (n == nullptr || n->relation.empty() || !n->left || !n->right) continue;
-    if (!file) file = std::make_unique<append_file>(from);
-    file->append(record_of(*n, from));
-    stack.push_back(n->right.get());
-    stack.push_back(n->left.get());
-  }
-}
-
-}  // namespace tessmark
-
-namespace tessmark {
 
 // Internal nodes that make records, in pre-order; an empty relation ends the walk below it.
 template <typename Visit>
@@ -125,13 +71,7 @@ void for_each_record_node(const node_tree* node, Visit visit) {
   }
 }
 
-std::vector<record_fields> collect_relation_records(const std::string& input_path,
-                                                    const node_tree* node) {
-  const std::string from = input_path + ".lorvan";
-  std::vector<record_fields> records;
-  for_each_record_node(node, [&](const node_tree& n) { records.push_back(fields_of(n, from)); });
-  return records;
-}
+}  // namespace
 
 relation_spans relation_record_spans(const node_tree* node) {
   relation_spans spans;
@@ -167,11 +107,73 @@ relation_spans relation_record_spans(const node_tree* node) {
   return spans;
 }
 
-void append_relation_records(const std::string& input_path,
-                             const std::vector<record_fields>& records) {
-  if (records.empty()) return;
-  append_file file(input_path + ".lorvan");
-  for (const record_fields& record : records) file.append(record_format::format_record(record));
+std::string fill_labels(node_tree* node) {
+  if (node == nullptr) return "";
+  // Post-order without recursion: a node is labelled when it is met the second time, after
+  // both of its subtrees.
+  std::vector<std::pair<node_tree*, bool>> stack{{node, false}};
+  while (!stack.empty()) {
+    auto [n, children_done] = stack.back();
+    stack.pop_back();
+    if (n->id != -1) continue;  // a leaf keeps the label it was built with
+    if (children_done) {
+      std::string label = n->left ? n->left->label : std::string();
+      label += ' ';
+      if (n->right) label += n->right->label;
+      n->label = std::move(label);
+      continue;
+    }
+    stack.push_back({n, true});
+    if (n->right) stack.push_back({n->right.get(), false});
+    if (n->left) stack.push_back({n->left.get(), false});
+  }
+  return node->label;
+}
+
+std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node) {
+  const std::string from = input_path + ".lorvan";
+  std::vector<record_fields> records;
+  std::vector<const node_tree*> stack{node};
+  while (!stack.empty()) {
+    const node_tree* n = stack.back();
+    stack.pop_back();
+    // An empty relation ends the walk below this node; that covers every leaf.
+    if (n == nullptr || n->relation.empty() || !n->left || !n->right) continue;
+    records.push_back(record_of(*n, from));
+    stack.push_back(n->right.get());
+    stack.push_back(n->left.get());
+  }
+  return records;
+}
+
+relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
+                                               bool keep_annotations, const record_fill& fill) {
+  const std::string path = input_path + ".lorvan";
+  relation_record_outcome outcome;
+  // Read before anything is written: an old file that is no record file stops here, intact.
+  annotation_carry_over carry =
+      keep_annotations ? annotation_carry_over::read_old_file(path) : annotation_carry_over();
+  std::vector<record_fields> records = relation_records(input_path, node);
+  std::vector<bool> carried(records.size(), false);
+  if (carry.holds_annotations()) {
+    for (std::size_t k = 0; k < records.size(); ++k) carried[k] = carry.carry_into(records[k]);
+  }
+  // Annotations carried over win: the fill leaves the records that took one alone.
+  if (fill) fill(records, carried);
+  std::string content;
+  for (const record_fields& record : records) content += record_format::format_record(record);
+  if (carry.holds_annotations()) {
+    outcome.annotations_carried = true;
+    outcome.kept = carry.kept();
+    outcome.unplaced = carry.unplaced();
+    // The old file goes to its backup before it is replaced, so that no annotation is lost
+    // even when the replacement fails.
+    if (!outcome.unplaced.empty()) {
+      outcome.backup_path = write_annotation_backup(input_path, carry.old_content());
+    }
+  }
+  write_whole_file(path, content);
+  return outcome;
 }
 
 }  // namespace tessmark

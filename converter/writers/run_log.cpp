@@ -9,7 +9,7 @@ namespace tessmark {
 void write_run_log(const std::vector<std::string>& lines, const std::filesystem::path& directory) {
   std::string saved;
   for (const std::string& line : lines) saved += line + "\r\n";
-  write_output_file((directory / "RST_log.txt").string(), saved);
+  write_whole_file((directory / "RST_log.txt").string(), saved);
 }
 
 }  // namespace tessmark

@@ -113,7 +113,8 @@ int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
 }
 
 void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>& records,
-                          const relation_spans& spans, conversion_log& log, bool warnings) {
+                          const relation_spans& spans, conversion_log& log, bool warnings,
+                          const std::vector<bool>& keep) {
   // Per record that takes a signal: the markers of its two sides.
   std::unordered_map<std::size_t, std::array<side_markers, 2>> placed;
   for (const rs3_signal& signal : set.signals) {
@@ -137,6 +138,7 @@ void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>&
       if (on_side[side]) ++sides[side].signal_count;
   }
   for (auto& [r, sides] : placed) {
+    if (r < keep.size() && keep[r]) continue;
     record_fields& record = records[r];
     for (int side = 0; side < 2; ++side) {
       if (sides[side].tokens.empty()) continue;

@@ -3,10 +3,13 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "converter/conversion_log.h"
 #include "converter/model.h"
+#include "converter/writers/annotation_carry_over.h"
 
 namespace tessmark {
 
@@ -17,16 +20,28 @@ void write_logical_structure(const tessmark_state& state, const std::string& pat
                              bool spans_in_structure);
 
 // Relation records: path + ".lorvan".
-void create_relation_record_file(const std::string& input_path);
 std::string fill_labels(node_tree* node);
-void write_relation_records(const std::string& input_path, const node_tree* node);
+// The records of `node` and its subtree, in pre-order, with empty annotation fields.
+std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node);
 
-// The same records held in memory, to be filled further before they are appended.
-using record_fields = std::array<std::string, 18>;
-std::vector<record_fields> collect_relation_records(const std::string& input_path,
-                                                    const node_tree* node);
-void append_relation_records(const std::string& input_path,
-                             const std::vector<record_fields>& records);
+// What writing one relation record file did with the annotations of the file it replaced.
+struct relation_record_outcome {
+  bool annotations_carried = false;     // the old file held annotations
+  std::size_t kept = 0;                 // new records that took an annotation
+  std::vector<record_fields> unplaced;  // annotated old records that no new record took
+  std::string backup_path;              // where the old file is kept, when some were unplaced
+};
+
+// Writes input_path + ".lorvan" whole, with the records of `node` (none for an absent tree).
+// With `keep_annotations`, the annotations of an existing file pass to the matching new
+// records first, and the old file is kept under a backup name when some find no record.
+// `fill`, when given, fills further fields of the new records (markers from signals) after
+// the carry-over; `carried` tells which records took annotations, which it must leave alone.
+using record_fill =
+    std::function<void(std::vector<record_fields>& records, const std::vector<bool>& carried)>;
+relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
+                                               bool keep_annotations = false,
+                                               const record_fill& fill = {});
 
 // The segments under the two spans of each record, in the records' order. The leaves of any
 // node are a run of the tree's leaves, so each span is a range of `leaves`.
@@ -47,6 +62,12 @@ struct relation_spans {
   }
 };
 relation_spans relation_record_spans(const node_tree* node);
+
+// Logs a warning for each annotated old record that found no new one (whether or not
+// warnings are on: they are about data), then the summary of what was kept and where the
+// old file went, which the user interface also shows.
+void report_carried_annotations(conversion_log& log, const std::string& record_file,
+                                const relation_record_outcome& outcome);
 
 // XML tree: path + ".xml".
 std::string xml_element(int depth, const node_tree* node);

@@ -1,12 +1,14 @@
 // The tessmark command line, run as a separate program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,8 +69,9 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
   EXPECT_EQ(r.code, 0);
   for (const char* text :
        {"--source sgml|rs3|dis", "      dis", "--multinuc-list", "--logical-structure",
-        "--spans-in-structure", "--relation-records", "--signals TYPES", "--xml", "--tree-statistics", "--dis-harvest",
-        "--warnings", "-C DIR", "--quiet", "Exit status", "  3  "}) {
+        "--spans-in-structure", "--relation-records", "--signals TYPES", "--xml",
+        "--tree-statistics", "--dis-harvest", "--warnings", "-C DIR", "--quiet",
+        "--discard-annotations", "Exit status", "  3  "}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -121,7 +124,8 @@ TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
   write("bad.sgml", "<span id=5001>\n  <span id=5002>\n");
   cli_result r = run("--relation-records --tree-statistics bad.sgml");
   EXPECT_EQ(r.code, 3);
-  EXPECT_EQ(r.err, "Error: < is missing!\n");
+  // Only the console names the file and line; the log keeps the message as it is.
+  EXPECT_EQ(r.err, (dir_ / "bad.sgml").string() + ":2: Error: < is missing!\n");
   EXPECT_EQ(r.out, "[" + (dir_ / "bad.sgml").string() + "]\n\tError: < is missing!\n");
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "statistics.pl"));
@@ -170,6 +174,27 @@ TEST_F(CliTest, MalformedDisTreeExitsWithOneAndWritesNothingForIt) {
   EXPECT_FALSE(fs::exists(dir_ / "t.dis.xml"));
   EXPECT_FALSE(fs::exists(dir_ / "t.dis.lorvan"));
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
+}
+
+// Converting again keeps what annotators wrote: carried annotations win over the signals of
+// their record, and the other records still get theirs.
+TEST_F(CliTest, CarriedAnnotationsWinOverSignals) {
+  std::ifstream fixture(fs::path(TEST_ROOT_DIR) / "golden" / "rs4_signals" / "positions.rs4",
+                        std::ios::binary);
+  write("p.rs4", std::string(std::istreambuf_iterator<char>(fixture), {}));
+  const std::string args = "--source rs3 --relation-records --signals dm p.rs4";
+  ASSERT_EQ(run(args).code, 0);
+  std::string records = read(dir_ / "p.rs4.lorvan");
+  const std::string signalled = "#If#Beginning####\r\n";
+  const std::size_t at = records.find(signalled);
+  ASSERT_NE(at, std::string::npos) << records;
+  records.replace(at, signalled.size(), "#Provided#Beginning###typed by hand#\r\n");
+  write("p.rs4.lorvan", records);
+  ASSERT_EQ(run(args).code, 0);
+  const std::string again = read(dir_ / "p.rs4.lorvan");
+  EXPECT_NE(again.find("#Provided#Beginning###typed by hand#\r\n"), std::string::npos) << again;
+  EXPECT_EQ(again.find(signalled), std::string::npos) << again;
+  EXPECT_NE(again.find("###then#End##\r\n"), std::string::npos) << again;
 }
 
 TEST_F(CliTest, DefaultMultinucListIsInTheStartDirectory) {
@@ -251,6 +276,230 @@ TEST_F(CliTest, SamplesConvert) {
   EXPECT_EQ(read(dir_ / "dis_relations.txt"),
             "Circumstance\r\nconsequence\r\ndisjunction\r\nelaboration\r\n");
   dir_ = dir_.parent_path();
+}
+
+// A small RS3 text: cause(1, elaboration(2, joint(3, 4))).
+const std::string bread_rs3 =
+    "<rst>\n<header>\n<relations>\n<rel name=\"elaboration\" type=\"rst\"/>\n"
+    "<rel name=\"cause\" type=\"rst\"/>\n<rel name=\"joint\" type=\"multinuc\"/>\n"
+    "</relations>\n</header>\n<body>\n"
+    "<segment id=\"1\" parent=\"7\" relname=\"cause\">We mixed the flour,</segment>\n"
+    "<segment id=\"2\" parent=\"5\" relname=\"elaboration\">kneaded the dough</segment>\n"
+    "<segment id=\"3\" parent=\"6\" relname=\"joint\">and let it rest.</segment>\n"
+    "<segment id=\"4\" parent=\"6\" relname=\"joint\">Then we baked it.</segment>\n"
+    "<group id=\"5\" type=\"span\" parent=\"7\" relname=\"span\"/>\n"
+    "<group id=\"6\" type=\"multinuc\" parent=\"5\" relname=\"span\"/>\n"
+    "<group id=\"7\" type=\"span\"/>\n</body>\n</rst>\n";
+
+struct fatal_case {
+  const char* name;
+  const char* file;
+  std::string content;
+  std::string args;
+  std::string where;  // after the scratch folder
+  std::string message;
+};
+
+class CliFatalTest : public CliTest, public ::testing::WithParamInterface<fatal_case> {};
+
+TEST_P(CliFatalTest, StandardErrorNamesFileAndLine) {
+  const fatal_case& c = GetParam();
+  std::string list;
+  for (int i = 1; i <= 101; ++i) list += "r" + std::to_string(i) + "\n";
+  write("multinuclear_relations_vindel.txt", c.name == std::string("MultinucListFull") ? list : "");
+  write(c.file, c.content);
+  cli_result r = run("--quiet " + c.args + " " + c.file);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.err, dir_.string() + "/" + c.where + c.message + "\n");
+  EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFatalTest,
+    ::testing::Values(
+        fatal_case{"Rs3Redeclared", "t01.rs3",
+                   "<rst>\n<body>\n<segment id=\"1\">a</segment>\n<segment id=\"1\">b</segment>\n",
+                   "--source rs3 --xml", "t01.rs3:4: ", "Error: node redeclared in RST tree!"},
+        fatal_case{"SgmlTextLine", "s.sgml", "<span id=5001>\nloose text\n", "--xml",
+                   "s.sgml:2: ", "Error: < is missing!"},
+        fatal_case{
+            "MultinucListFull", "s.sgml", "<span id=5001>\n", "--xml",
+            "multinuclear_relations_vindel.txt:101: ", "Error: too many multinuclear relations!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, UnclosedSegmentEndsTheRunNamingItsLine) {
+  std::string text = bread_rs3;
+  text.replace(text.find("kneaded the dough</segment>"), 27, "kneaded the dough");
+  write("t01.rs3", text);
+  cli_result r = run("--source rs3 --relation-records t01.rs3");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "tessmark: " + (dir_ / "t01.rs3").string() + ":11: segment 2 has no closing tag\n");
+  EXPECT_FALSE(fs::exists(dir_ / "t01.rs3.lorvan"));
+}
+
+TEST_F(CliTest, PathsThatARecordCannotHoldAreRefusedForRelationRecords) {
+  for (const char* folder : {"a#b", "line\nbreak", "carriage\rreturn"}) {
+    write(std::string(folder) + "/t.rs3", bread_rs3);
+    const std::string quoted = "'" + std::string(folder) + "/t.rs3'";
+    cli_result r = run("--source rs3 --xml --relation-records " + quoted);
+    EXPECT_EQ(r.code, 1) << folder;
+    EXPECT_NE(r.err.find("rename the file or folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / folder / "t.rs3.lorvan")) << folder;
+    EXPECT_FALSE(fs::exists(dir_ / folder / "t.rs3.xml")) << folder;
+    // The other outputs do not record the path, so they are written as before.
+    EXPECT_EQ(run("--source rs3 --xml " + quoted).code, 0) << folder;
+    EXPECT_TRUE(fs::exists(dir_ / folder / "t.rs3.xml")) << folder;
+  }
+}
+
+TEST_F(CliTest, DeletedCurrentDirectoryIsAClearFailure) {
+  fs::create_directories(dir_ / "gone");
+  auto run_in_gone = [&](const std::string& args) {
+    std::string command = "cd '" + (dir_ / "gone").string() + "' && rmdir ../gone && '" +
+                          TESSMARK_BIN + "' " + args + " >'" + (dir_ / "out").string() + "' 2>'" +
+                          (dir_ / "err").string() + "'";
+    int status = std::system(command.c_str());
+    fs::create_directories(dir_ / "gone");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run_in_gone("--help"), 0);
+  EXPECT_NE(read(dir_ / "out").find("Usage: tessmark"), std::string::npos);
+  EXPECT_EQ(run_in_gone("--xml t.rs3"), 1);
+  EXPECT_NE(read(dir_ / "err").find("cannot find the current directory"), std::string::npos)
+      << read(dir_ / "err");
+}
+
+TEST_F(CliTest, SmallStackLimitIsEnough) {
+  write("t.rs3", bread_rs3);
+  std::string command = "cd '" + dir_.string() + "' && ulimit -s 72 && '" + TESSMARK_BIN +
+                        "' --quiet --source rs3 --relation-records --xml t.rs3 2>'" +
+                        (dir_ / "err").string() + "'";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << read(dir_ / "err");
+  EXPECT_EQ(line_count(read(dir_ / "t.rs3.lorvan")), 3u);
+}
+
+// A 64 KB file system, filled up before the run, so that every output fails to be written.
+// Mounting needs root; elsewhere the cases are skipped.
+class CliFullDiskTest : public CliTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    disk_ = dir_ / "disk";
+    fs::create_directories(disk_);
+    std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk_.string() + "' 2>/dev/null";
+    if (geteuid() != 0 || std::system(mount.c_str()) != 0) {
+      GTEST_SKIP() << "a size-limited tmpfs cannot be mounted here (needs root); skipped";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) std::system(("umount '" + disk_.string() + "'").c_str());
+    CliTest::TearDown();
+  }
+  void fill_disk() {
+    std::system(
+        ("dd if=/dev/zero of='" + (disk_ / "filler").string() + "' bs=4096 2>/dev/null >/dev/null")
+            .c_str());
+  }
+  fs::path disk_;
+  bool mounted_ = false;
+};
+
+TEST_P(CliFullDiskTest, FailureNamesTheFileAndKeepsTheOldOne) {
+  const auto [args, output] = GetParam();
+  write("disk/t.rs3", bread_rs3);
+  const std::string old = "cause#True#False#False#SN#a#1#1#b#2#3#x#0#so#####\r\n";
+  write(std::string("disk/") + output, old);
+  fill_disk();
+  cli_result r = run(std::string(args) + " disk/t.rs3");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find((disk_ / output).string() + ": cannot write the file (No space left"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read(disk_ / output), old);
+  for (const auto& entry : fs::directory_iterator(disk_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliFullDiskTest,
+    ::testing::Values(std::pair{"--source rs3 --relation-records", "t.rs3.lorvan"},
+                      std::pair{"--source rs3 --logical-structure", "t.rs3_RSTrees.txt"},
+                      std::pair{"--source rs3 --xml", "t.rs3.xml"},
+                      std::pair{"--source rs3 --tree-statistics -C disk", "statistics.pl"},
+                      // The harvest finds no name, so its empty list still fits.
+                      std::pair{"--source rs3 --dis-harvest -C disk", "RST_log.txt"}));
+
+// Convert, import into Lorvan, annotate, write back, change the text, convert again.
+TEST_F(CliTest, AnnotationsSurviveARoundTripThroughLorvan) {
+  auto lorvan = [&](const std::string& args) {
+    std::string command = "cd '" + dir_.string() + "' && '" + LORVAN_BIN + "' --db lorvan.db " +
+                          args + " >'" + (dir_ / "out").string() + "' 2>'" +
+                          (dir_ / "err").string() + "'";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  write("t.rs3", bread_rs3);
+  ASSERT_EQ(run("--source rs3 --relation-records t.rs3").code, 0);
+  ASSERT_EQ(lorvan("import t.rs3.lorvan"), 0) << read(dir_ / "err");
+  ASSERT_EQ(lorvan("set 1 Marker1 so"), 0) << read(dir_ / "err");
+  ASSERT_EQ(lorvan("set 2 Comments 'a detail'"), 0);
+  ASSERT_EQ(lorvan("set 3 Marker2 and"), 0);
+  ASSERT_EQ(lorvan("writeback"), 0) << read(dir_ / "err");
+  const std::string annotated = read(dir_ / "t.rs3.lorvan");
+  ASSERT_NE(annotated.find("#0#so#####\r\n"), std::string::npos) << annotated;
+
+  // The joint becomes a list, and a segment is added at the end.
+  std::string text = bread_rs3;
+  for (std::size_t at; (at = text.find("\"joint\"")) != std::string::npos;) {
+    text.replace(at, 7, "\"list\"");
+  }
+  text.replace(text.find("<group id=\"7\" type=\"span\"/>"), 27,
+               "<group id=\"7\" type=\"span\" parent=\"8\" relname=\"span\"/>\n"
+               "<group id=\"8\" type=\"span\"/>\n"
+               "<segment id=\"9\" parent=\"8\" relname=\"evaluation\">It was good.</segment>");
+  write("t.rs3", text);
+  cli_result r = run("--source rs3 --relation-records t.rs3");
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  const std::string from = (dir_ / "t.rs3.lorvan").string();
+  const std::string backup = (dir_ / "t.rs3.annotations-1.bak").string();
+  EXPECT_EQ(read(dir_ / "t.rs3.lorvan"),
+            "evaluation#True#False#---#NS#<1> We mixed the flour, <2> kneaded the dough <3> and "
+            "let it rest. <4> Then we baked it.#1#3#<9> It was good.#9#9#" +
+                from +
+                "#5######\r\n"
+                "cause#True#False#False#SN#<1> We mixed the flour,#1#1#<2> kneaded the dough <3> "
+                "and let it rest. <4> Then we baked it.#2#3#" +
+                from +
+                "#0#so#####\r\n"
+                "elaboration#False#False#---#SN#<2> kneaded the dough#2#2#<3> and let it rest. "
+                "<4> Then we baked it.#3#4#" +
+                from +
+                "#0#####a detail#\r\n"
+                "list#False#False#---#NN#<3> and let it rest.#3#3#<4> Then we baked it.#4#4#" +
+                from + "#0######\r\n");
+  EXPECT_NE(r.out.find("\tWarning: the annotations of joint (segments 3-3, 4-4) match no new "
+                       "record; they are kept in " +
+                       backup + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, from +
+                       ": 2 records kept their annotations; 1 annotated record could not be "
+                       "placed, the old file is kept as " +
+                       backup + "\nDone!\n");
+  EXPECT_EQ(read(backup), annotated);
+  // Lorvan's import does not take the backup for a record file.
+  EXPECT_EQ(lorvan("import t.rs3.annotations-1.bak"), 1);
+
+  // Asked to, a conversion replaces the annotations as it always did.
+  ASSERT_EQ(run("--source rs3 --relation-records --discard-annotations t.rs3").code, 0);
+  EXPECT_EQ(read(dir_ / "t.rs3.lorvan").find("#so#"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "t.rs3.annotations-2.bak"));
 }
 
 }  // namespace

@@ -59,6 +59,19 @@ TEST_F(DisReadTest, SatellitesOfASpanNodeHangOnItsNucleus) {
   EXPECT_TRUE(state_->multinuc_relations.empty());
 }
 
+TEST_F(DisReadTest, ByteOrderMarkIsSkipped) {
+  tessmark::read_dis(*state_, log_,
+                     write("t.dis",
+                           "\xEF\xBB\xBF(Root(span 1 2)(Nucleus(leaf 1)(rel2par span)"
+                           "(text _!one_!))(Satellite(leaf 2)(rel2par a)(text _!two_!)))"));
+  const std::vector<expected_node> expected = {
+      {1, 5003, "span", "one", false},
+      {2, 1, "a", "two", false},
+      {5003, -1, "", "", false},
+  };
+  EXPECT_EQ(declared_nodes(*state_), expected);
+}
+
 TEST_F(DisReadTest, ASingleLeafIsTheRoot) {
   tessmark::read_dis(*state_, log_, write("t.dis", "( Root (leaf 1) (text _! only_!) )\n"));
   EXPECT_EQ(declared_nodes(*state_), (std::vector<expected_node>{{1, -1, "", "only", false}}));

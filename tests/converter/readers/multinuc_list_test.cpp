@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         list_case{"LastLineWithoutBreak", "joint\nsequence", {"joint", "sequence"}},
         list_case{"DuplicatesKept", "joint\njoint\n", {"joint", "joint"}},
         list_case{"Code26EndsFile", "joint\nlist\x1asequence\n", {"joint", "list"}},
-        list_case{"Code26MidName", "joint\nli\x1ast\n", {"joint", "li"}}),
+        list_case{"Code26MidName", "joint\nli\x1ast\n", {"joint", "li"}},
+        list_case{"ByteOrderMarkSkipped", "\xEF\xBB\xBFjoint\nlist\n", {"joint", "list"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(scratch_test, MultinucComparisonIsExact) {

@@ -136,6 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
         rs3_error_case{"Redeclared",
                        "<segment id=\"1\">a</segment>\n<segment id=\"1\">b</segment>\n", true,
                        "Error: node redeclared in RST tree!"},
+        rs3_error_case{"SegmentWithoutClosingTagRunsIntoNextSegment",
+                       "<rst>\n<body>\n<segment id=\"3\" parent=\"5\" relname=\"x\">kneaded the "
+                       "dough\n<segment id=\"4\" parent=\"5\" relname=\"x\">baked</segment>\n",
+                       false, ":3: segment 3 has no closing tag"},
+        rs3_error_case{"SegmentWithoutClosingTagOnOneLineWithTheNext",
+                       "<segment id=\"3\">a <segment id=\"4\">b</segment>\n", false,
+                       ":1: segment 3 has no closing tag"},
+        rs3_error_case{"SegmentWithoutClosingTagRunsIntoGroup",
+                       "<segment id=\"3\" parent=\"5\" relname=\"x\">a\n"
+                       "  <group id=\"5\" type=\"span\"/>\n</body>\n",
+                       false, ":1: segment 3 has no closing tag"},
+        rs3_error_case{"SegmentWithoutClosingTagRunsIntoEndOfBody",
+                       "<segment id=\"3\" parent=\"5\" relname=\"x\">a\n</body>\n</rst>\n", false,
+                       ":1: segment 3 has no closing tag"},
         rs3_error_case{"WholeFileOnOneLine",
                        "<rst><header></header><body><segment id=\"1\">a</segment>"
                        "<segment id=\"2\" parent=\"1\" relname=\"e\">b</segment></body></rst>",

@@ -47,9 +47,8 @@ TEST(DeepTree, AllWritersWalkAChainOfFiveThousandSegments) {
     term = tessmark::logical_term(state.root.get(), false);
     xml = tessmark::xml_element(2, state.root.get());
     tessmark::tally_tree_shapes(tally, state.root.get());
-    tessmark::create_relation_record_file(input);
     label = tessmark::fill_labels(state.root.get());
-    tessmark::write_relation_records(input, state.root.get());
+    tessmark::write_relation_records(input, state.root.get(), true);
     tessmark::write_logical_structure(state, input, true);
     tessmark::write_xml_tree(input, state.root.get());
     state.root.reset();

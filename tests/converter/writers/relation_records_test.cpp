@@ -10,11 +10,10 @@ namespace {
 
 using namespace writers_test;
 
-// Runs the three steps of the record output as a conversion does and returns the file.
+// Runs the two steps of the record output as a conversion does and returns the file.
 std::string records_for(const std::string& input, node_tree* root) {
-  tessmark::create_relation_record_file(input);
   tessmark::fill_labels(root);
-  tessmark::write_relation_records(input, root);
+  tessmark::write_relation_records(input, root, false);
   return read_file(input + ".lorvan");
 }
 
@@ -136,23 +135,11 @@ TEST(RelationRecords, FailuresNameTheFile) {
   temp_dir dir("fail");
   const std::string missing_dir = dir.file("no/such/t.rs3");
   try {
-    tessmark::create_relation_record_file(missing_dir);
+    tessmark::write_relation_records(missing_dir, nullptr, false);
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(missing_dir + ".lorvan"), std::string::npos) << e.what();
   }
-  // A file removed after it was created is not silently recreated.
-  const std::string input = dir.file("t.rs3");
-  auto root = relation("cause", "sn", leaf(1, "a"), leaf(2, "b"));
-  tessmark::create_relation_record_file(input);
-  std::filesystem::remove(input + ".lorvan");
-  try {
-    tessmark::write_relation_records(input, root.get());
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(input + ".lorvan"), std::string::npos) << e.what();
-  }
-  EXPECT_FALSE(std::filesystem::exists(input + ".lorvan"));
 }
 
 }  // namespace
