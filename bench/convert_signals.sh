@@ -23,7 +23,9 @@ best_of() {
   local best="" start end t
   for ((k = 0; k < runs; k++)); do
     start=$(now)
-    (cd "$work" && "$tessmark" --quiet --source rs3 --relation-records "$@" ./*.rs4) >/dev/null 2>&1
+    # Each run starts afresh: no carry-over of the markers an earlier run wrote.
+    (cd "$work" && "$tessmark" --quiet --source rs3 --relation-records --discard-annotations "$@" \
+      ./*.rs4) >/dev/null 2>&1
     end=$(now)
     t=$(echo "$end - $start" | bc -l)
     if [[ -z "$best" ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
