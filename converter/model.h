@@ -18,6 +18,7 @@ struct node_vector {
   std::string text;
   std::string relation;
   bool multinuc = false;
+  int line = 0;  // where the reader found it; 0 for a node that a repair pass made
 };
 
 // One entry of the tree-vector table, the intermediate form of the binary tree.
@@ -78,6 +79,7 @@ struct tessmark_state {
   int root_id = -1;
   int leaf_limit = 5000;
   bool warnings_enabled = false;
+  int declaring_line = 0;  // line of the node the reader is declaring, for diagnostics
 
   std::vector<std::string> multinuc_relations;  // of the current file
   // The current file's signals, read with the file when its markers are to be filled.

@@ -20,7 +20,12 @@ std::size_t index_of(std::string_view field) {
 }  // namespace
 
 relation_table::relation_table(const std::filesystem::path& database)
-    : store_(std::make_unique<table_store>(database)), path_(database) {
+    : store_(std::make_unique<table_store>(database, false)), path_(database) {
+  first();
+}
+
+relation_table::relation_table(const std::filesystem::path& database, read_only_t)
+    : store_(std::make_unique<table_store>(database, true)), path_(database) {
   first();
 }
 

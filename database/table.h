@@ -59,6 +59,11 @@ class relation_table {
  public:
   // Opens exclusively; creates the table when the database is new. Throws table_error.
   explicit relation_table(const std::filesystem::path& database);
+  // Opens an existing table for reading only, without claiming it, so that another program
+  // may read it meanwhile. Every write throws table_error.
+  struct read_only_t {};
+  static constexpr read_only_t read_only{};
+  relation_table(const std::filesystem::path& database, read_only_t);
   ~relation_table();
   relation_table(const relation_table&) = delete;
   relation_table& operator=(const relation_table&) = delete;

@@ -66,17 +66,23 @@ record_values columns(sqlite3_stmt* s) {
 
 }  // namespace
 
-table_store::table_store(const std::filesystem::path& database) {
+table_store::table_store(const std::filesystem::path& database, bool read_only) {
   const std::string name = database.string();
-  int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(
+      name.c_str(), &db_,
+      read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     close();
     throw table_error("cannot open the relation table " + name + ": " + why);
   }
   try {
-    claim(name);
-    ensure_table(name);
+    if (read_only) {
+      check_fields(name, true);
+    } else {
+      claim(name);
+      ensure_table(name);
+    }
   } catch (...) {
     close();
     throw;
@@ -329,10 +335,30 @@ void table_store::claim(const std::string& name) {
 
 // Creates the table in a new database; refuses a table whose fields differ.
 void table_store::ensure_table(const std::string& name) {
+  if (!check_fields(name, false)) {
+    create_table();
+  } else {
+    // Indexes that searches rely on, for a table made before they existed.
+    create_indexes();
+  }
+  check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), "commit");
+  run("PRAGMA journal_mode = PERSIST");
+  // Room for the pages that imports and index lookups keep coming back to.
+  run("PRAGMA cache_size = -32768");
+  // Savepoints keep their undo pages in memory: a file's worth, never the table.
+  run("PRAGMA temp_store = MEMORY");
+}
+
+// False when the database has no table Lorvan (refused when `required`); throws when the
+// table's fields differ from a relation table's.
+bool table_store::check_fields(const std::string& name, bool required) {
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(Lorvan)", -1, &s, nullptr);
   if (rc == SQLITE_NOTADB) {
     throw table_error("not a relation table (not an SQLite database): " + name);
+  }
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    throw table_error("the relation table is in use by another program: " + name);
   }
   check(rc, "read the table's fields");
   std::vector<std::pair<std::string, bool>> found;  // name, primary key
@@ -344,27 +370,23 @@ void table_store::ensure_table(const std::string& name) {
   if (rc == SQLITE_NOTADB) {
     throw table_error("not a relation table (not an SQLite database): " + name);
   }
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    throw table_error("the relation table is in use by another program: " + name);
+  }
   if (rc != SQLITE_DONE) check(rc, "read the table's fields");
   if (found.empty()) {
-    create_table();
-  } else {
-    bool fits = found.size() == table_field_count && found[0].second;
-    for (std::size_t i = 0; fits && i < table_field_count; ++i) {
-      fits = found[i].first == table_fields[i];
-    }
-    if (!fits) {
-      throw table_error("the table Lorvan in " + name +
-                        " does not have the fields of a relation table; it is left as it is");
-    }
-    // Indexes that searches rely on, for a table made before they existed.
-    create_indexes();
+    if (required) throw table_error("not a relation table (no table Lorvan): " + name);
+    return false;
   }
-  check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), "commit");
-  run("PRAGMA journal_mode = PERSIST");
-  // Room for the pages that imports and index lookups keep coming back to.
-  run("PRAGMA cache_size = -32768");
-  // Savepoints keep their undo pages in memory: a file's worth, never the table.
-  run("PRAGMA temp_store = MEMORY");
+  bool fits = found.size() == table_field_count && found[0].second;
+  for (std::size_t i = 0; fits && i < table_field_count; ++i) {
+    fits = found[i].first == table_fields[i];
+  }
+  if (!fits) {
+    throw table_error("the table Lorvan in " + name +
+                      " does not have the fields of a relation table; it is left as it is");
+  }
+  return true;
 }
 
 void table_store::create_table() {

@@ -26,7 +26,8 @@ field_value normalised(std::size_t index, const field_value& v);
 
 class table_store {
  public:
-  explicit table_store(const std::filesystem::path& database);
+  // Read-only: the table must exist; it is neither claimed nor changed.
+  table_store(const std::filesystem::path& database, bool read_only);
   ~table_store();
   table_store(const table_store&) = delete;
   table_store& operator=(const table_store&) = delete;
@@ -56,6 +57,7 @@ class table_store {
   void close();
   void claim(const std::string& name);
   void ensure_table(const std::string& name);
+  bool check_fields(const std::string& name, bool required);
   void create_table();
   void create_indexes();
   void run(const std::string& sql);

@@ -1,10 +1,11 @@
 // Statistics report and text export over a large relation table, each measured against one
-// plain read of the whole table. Every measurement runs in a child process of its own, so
+// plain read of the whole table; the comparison of two annotators' tables against one plain
+// read of both. Every measurement runs in a child process of its own, so
 // its peak memory is its own.
 //
 //   lorvan_reports_bench [RECORDS] [FOLDER]    (defaults: 1000000, the temporary folder)
 //
-// The table is built once per size and kept in FOLDER for later runs.
+// The tables are built once per size and kept in FOLDER for later runs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "database/reports/compare.h"
 #include "database/reports/statistics.h"
 #include "database/reports/text_export.h"
 
@@ -29,8 +31,9 @@ using lorvan::relation_table;
 namespace {
 
 // Texts of about 60 relations each, markers on about 40 percent of the spans, as in an
-// annotated corpus.
-void build_table(const fs::path& database, int records) {
+// annotated corpus. A second annotator's table (`second`) holds the same records in other
+// folders, with about one marker in six changed, dropped or added.
+void build_table(const fs::path& database, int records, bool second = false) {
   static const char* relations[] = {
       "Elaboration", "Contrast",       "Cause",        "Result",       "Condition", "Concession",
       "Background",  "Joint",          "Sequence",     "Purpose",      "Evidence",  "Justify",
@@ -49,6 +52,7 @@ void build_table(const fs::path& database, int records) {
     markers.push_back(upper);
   }
   std::string words = "the annotators read each span of the text and mark its discourse ";
+  std::mt19937 other_hand(7);
   relation_table table(database);
   table.begin_transaction();
   int text = 0;
@@ -80,6 +84,22 @@ void build_table(const fs::path& database, int records) {
       r[17] = std::string(positions[random() % 4]);
     }
     r[18] = std::string(random() % 20 ? "" : "checked\r\nagain #2");
+    if (second) {
+      r[12] = "/home/second/gum/text" + std::to_string(text) + ".rs3.lorvan";
+      for (std::size_t side : {14u, 16u}) {
+        switch (other_hand() % 12) {
+          case 0:
+            r[side] = std::string();
+            break;
+          case 1:
+            r[side] = markers[other_hand() % markers.size()];
+            r[side + 1] = std::string(positions[other_hand() % 4]);
+            break;
+          default:
+            break;
+        }
+      }
+    }
     table.insert(r);
   }
   table.commit_transaction();
@@ -122,11 +142,17 @@ int main(int argc, char** argv) {
     auto f = measure([&] { build_table(database, records); });
     std::cout << "  built in " << f.seconds << " s\n";
   }
+  fs::path second = folder / ("lorvan_bench_" + std::to_string(records) + "_second.db");
+  if (!fs::exists(second)) {
+    std::cout << "building a second annotator's table in " << second << "...\n";
+    auto f = measure([&] { build_table(second, records, true); });
+    std::cout << "  built in " << f.seconds << " s\n";
+  }
   fs::path report = folder / "lorvan_bench_report.txt";
+  fs::path agreement = folder / "lorvan_bench_agreement.txt";
   fs::path exported = folder / "lorvan_bench_export.txt";
 
-  auto read = measure([&] {
-    relation_table table(database);
+  auto plain_read = [](relation_table& table) {
     std::size_t bytes = 0;
     table.scan([&](const record_values& r) {
       for (const auto& field : r)
@@ -134,6 +160,23 @@ int main(int argc, char** argv) {
       return true;
     });
     if (bytes == 0) std::_Exit(1);
+  };
+  auto read = measure([&] {
+    relation_table table(database);
+    plain_read(table);
+  });
+  auto read_both = measure([&] {
+    relation_table table(database);
+    plain_read(table);
+    relation_table other(second, relation_table::read_only);
+    plain_read(other);
+  });
+  auto compare = measure([&] {
+    relation_table table(database);
+    relation_table other(second, relation_table::read_only);
+    auto comparison = lorvan::compare_tables(table, other);
+    std::ofstream out(agreement, std::ios::binary);
+    out << lorvan::agreement_report(comparison, database.string(), second.string(), ".");
   });
   auto stats = measure([&] {
     relation_table table(database);
@@ -155,7 +198,15 @@ int main(int argc, char** argv) {
                 f.cpu_seconds, f.cpu_seconds / read.cpu_seconds, f.peak_kib / 1024.0);
   std::printf("report %.1f KiB, export %.1f MiB\n", fs::file_size(report) / 1024.0,
               fs::file_size(exported) / 1048576.0);
+  std::printf("\n%-22s %8s %8s %8s %8s %10s\n", "two tables", "wall s", "x read", "cpu s", "x read",
+              "peak MiB");
+  for (auto [name, f] : {std::pair{"plain read of both", read_both}, std::pair{"compare", compare}})
+    std::printf("%-22s %8.2f %8.2f %8.2f %8.2f %10.1f\n", name, f.seconds,
+                f.seconds / read_both.seconds, f.cpu_seconds, f.cpu_seconds / read_both.cpu_seconds,
+                f.peak_kib / 1024.0);
+  std::printf("agreement report %.1f MiB\n", fs::file_size(agreement) / 1048576.0);
   fs::remove(report);
   fs::remove(exported);
+  fs::remove(agreement);
   return 0;
 }

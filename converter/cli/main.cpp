@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/check/annotation_check.h"
 #include "converter/formats.h"
 #include "converter/model.h"
 #include "converter/readers/rs3_signals.h"
@@ -70,6 +71,15 @@ std::string help_text() {
                    "dm or dm,orphan");
     }
   }
+  add_help_row(out, "--check",
+               "read and repair each FILE as a conversion would, write nothing,\n"
+               "and print what is wrong and what the converter does about it:\n"
+               "  t01.rs3:57: warning: segment 12 has no parent and nothing\n"
+               "    attached to it; it is left out of the tree\n"
+               "then a summary line: \"213 files, 3 errors, 45 warnings\".\n"
+               "Exit status 0 when no file has an error, else 1; not with the\n"
+               "actions above");
+  add_help_row(out, "--werror", "with --check: warnings count as errors");
   out += "Other:\n";
   add_help_row(out, "--warnings", "log the normaliser's warnings");
   add_help_row(out, "--discard-annotations",
@@ -138,6 +148,25 @@ std::string absolute_from(const fs::path& base, const std::string& path) {
   return result.string();
 }
 
+// Diagnostics of every file on stdout, then the summary line. Files are named as given.
+int check_files(const std::vector<std::string>& files, const tessmark::conversion_options& options,
+                bool werror) {
+  auto state = std::make_unique<tessmark::tessmark_state>();
+  int errors = 0, warnings = 0;
+  bool failed = false;
+  for (const std::string& file : files) {
+    for (const auto& d : tessmark::check_annotation(*state, file, options)) {
+      std::cout << tessmark::format_diagnostic(file, d) << '\n';
+      const bool is_error = d.severity == tessmark::diagnostic::level::error;
+      (is_error ? errors : warnings) += 1;
+      failed = failed || is_error || werror;
+    }
+  }
+  std::cout << tessmark::format_check_summary(static_cast<int>(files.size()), errors, warnings)
+            << std::endl;
+  return failed ? exit_run_failed : exit_done;
+}
+
 int usage_error(const std::string& message) {
   std::cerr << "tessmark: " << message << "\nTry 'tessmark --help' for more information."
             << std::endl;
@@ -171,13 +200,15 @@ int main(int argc, char** argv) {
   options.multinuc_list_path = (start / "multinuclear_relations_vindel.txt").string();
   options.run_directory = start;
   bool quiet = false;
-  std::vector<std::string> files;
+  bool check = false, werror = false;
+  std::vector<std::string> files, named_files;
 
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
       files.push_back(absolute_from(start, arg));
+      named_files.push_back(arg);
       continue;
     }
     // Options that take a value accept "--name value" and "--name=value".
@@ -243,6 +274,10 @@ int main(int argc, char** argv) {
       options.outputs.insert(arg.substr(2));
     } else if (arg == "--warnings") {
       options.warnings = true;
+    } else if (arg == "--check") {
+      check = true;
+    } else if (arg == "--werror") {
+      werror = true;
     } else if (arg == "--discard-annotations") {
       options.discard_annotations = true;
     } else if (arg == "--quiet") {
@@ -252,6 +287,14 @@ int main(int argc, char** argv) {
     }
   }
   options.files = files;
+  if (werror && !check) return usage_error("--werror goes with --check");
+  if (check) {
+    if (!options.outputs.empty()) {
+      return usage_error("--check writes no outputs; give it without the other actions");
+    }
+    if (named_files.empty()) return usage_error("--check needs at least one FILE");
+    return check_files(named_files, options, werror);
+  }
   if (!options.signal_types.empty()) {
     if (options.source != "rs3") return usage_error("--signals needs --source rs3");
     if (!options.wants("relation-records")) {

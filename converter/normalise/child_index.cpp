@@ -28,6 +28,7 @@ void child_index::create(int id, int parent, const std::string& relation) {
   node.text.clear();
   node.relation = relation;
   node.multinuc = false;
+  node.line = 0;
   node.parent = parent;
   if (in_table(parent)) children_[parent].insert(id);
 }

@@ -23,10 +23,15 @@ struct repair_context {
   tessmark_state& state;
   conversion_log& log;
   child_index links;
+  std::vector<repair_note>* notes;
   int new_id_counter = max_nodes + 1;  // new nodes take 10000, 9999, ... across passes
 
-  repair_context(tessmark_state& s, conversion_log& l) : state(s), log(l), links(s) {}
+  repair_context(tessmark_state& s, conversion_log& l, std::vector<repair_note>* n)
+      : state(s), log(l), links(s), notes(n) {}
   node_vector& node(int id) { return state.nodes[id]; }
+  void note(repair_note::kind what, int node, int other = -1, int count = 0) {
+    if (notes) notes->push_back({what, node, other, count});
+  }
 };
 
 void append_id(std::string& nodes_list, int id) { nodes_list += std::to_string(id) + " "; }
@@ -66,6 +71,7 @@ void remove_isolated_nodes(repair_context& ctx) {
       --ctx.state.node_count;
       ++removed;
       append_id(nodes_list, n);
+      ctx.note(repair_note::kind::isolated_node_removed, n);
     }
   }
   if (removed > 0) {
@@ -81,6 +87,7 @@ void add_span_nodes_above_roots(repair_context& ctx) {
     const node_vector& node = ctx.node(n);
     if (!node.declared || node.parent != -1 || !has_non_span_child(ctx, n)) continue;
     append_id(nodes_list, n);
+    ctx.note(repair_note::kind::span_added_above_root, n);
     const int m = take_new_id(ctx, "Error: lacking too many span relations! Nodes " + nodes_list);
     ctx.links.create(m, -1, "");
     ctx.links.set_parent(n, m);
@@ -135,6 +142,8 @@ void binarise_children(repair_context& ctx, bool span_children, const std::strin
     } else {
       remaining.assign(following.begin() + 1, following.end());
     }
+    ctx.note(span_children ? repair_note::kind::spans_nested : repair_note::kind::satellites_nested,
+             n, -1, static_cast<int>(remaining.size()));
     int current = n;
     for (int c : remaining) {
       const int m = take_new_id(ctx, fatal_text + nodes_list);
@@ -172,6 +181,7 @@ void remove_span_nodes_over_segments(repair_context& ctx) {
     --state.node_count;
     ++removed;
     append_id(nodes_list, p);
+    ctx.note(repair_note::kind::span_over_segment_removed, n, p);
     // Only these entries changed a field, their children or their parent's declared flag.
     scan.recheck(n);
     scan.recheck(p);
@@ -205,6 +215,7 @@ void remove_span_nodes_without_satellite(repair_context& ctx) {
     --state.node_count;
     ++removed;
     append_id(nodes_list, n);
+    ctx.note(repair_note::kind::span_without_satellite_removed, n);
     // Only these entries changed a field or their children.
     scan.recheck(n);
     scan.recheck(parent);
@@ -219,9 +230,14 @@ void remove_span_nodes_without_satellite(repair_context& ctx) {
 }  // namespace
 
 void normalise_tree(tessmark_state& state, conversion_log& log) {
+  normalise_tree_noting(state, log, nullptr);
+}
+
+void normalise_tree_noting(tessmark_state& state, conversion_log& log,
+                           std::vector<repair_note>* notes) {
   state.root.reset();
   try {
-    repair_context ctx(state, log);
+    repair_context ctx(state, log, notes);
     remove_isolated_nodes(ctx);
     add_span_nodes_above_roots(ctx);
     relink_multinuclear_groups(ctx);

@@ -57,4 +57,20 @@ std::string byte_source::where(std::size_t offset) const {
   return position_prefix(path_, text(), offset);
 }
 
+std::size_t byte_source::line_of(std::size_t offset) const {
+  const std::string_view all = text();
+  if (offset > all.size()) offset = all.size();
+  if (offset < counted_to_) {
+    counted_to_ = 0;
+    counted_line_ = 1;
+  }
+  for (std::size_t i = counted_to_; i < offset; ++i) {
+    if (all[i] == '\n' || (all[i] == '\r' && (i + 1 >= all.size() || all[i + 1] != '\n'))) {
+      ++counted_line_;
+    }
+  }
+  counted_to_ = offset;
+  return counted_line_;
+}
+
 }  // namespace tessmark

@@ -36,12 +36,17 @@ class byte_source {
   const std::string& path() const { return path_; }
   // "path:line: " for the byte at `offset`.
   std::string where(std::size_t offset) const;
+  // 1-based line of `offset`, counted on from the last call so that a reader asking in
+  // file order pays one pass over the file.
+  std::size_t line_of(std::size_t offset) const;
 
  private:
   std::string path_;
   std::string data_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  mutable std::size_t counted_to_ = 0;    // line_of has counted the breaks before this offset
+  mutable std::size_t counted_line_ = 1;  // the line at counted_to_
 };
 
 // Appends a segment byte the way both annotation readers normalise segment texts: a tab,

@@ -39,6 +39,8 @@ void check_id_range(const byte_source& source, std::size_t offset, const std::st
 void declare_node(tessmark_state& state, conversion_log& log, const byte_source& source,
                   std::size_t offset, int id, int parent, std::string relation, std::string text,
                   bool multinuc) {
+  const int line = static_cast<int>(source.line_of(offset));
+  state.declaring_line = line;
   ++state.node_count;
   if (state.node_count > max_nodes) {
     log.fatal_error("Error: there are too many nodes in the RST tree!", source.where(offset));
@@ -49,6 +51,7 @@ void declare_node(tessmark_state& state, conversion_log& log, const byte_source&
   entry.relation = std::move(relation);
   entry.text = std::move(text);
   entry.multinuc = multinuc;
+  entry.line = line;
   entry.declared = true;
 }
 

@@ -13,6 +13,7 @@ using arguments = std::vector<std::string>;
 // Write-back, emptying and the two reports.
 int cmd_stats(const std::filesystem::path& database, const arguments& args);
 int cmd_export(const std::filesystem::path& database, const arguments& args);
+int cmd_compare(const std::filesystem::path& database, const arguments& args);
 int cmd_writeback(const std::filesystem::path& database, const arguments& args);
 int cmd_empty(const std::filesystem::path& database, const arguments& args);
 

@@ -209,6 +209,14 @@ const subcommand subcommands[] = {
      "Export the whole table as a #-delimited text file OUT, whole or not at all.\n"
      "An empty table writes nothing and exits 1.",
      cmd_export},
+    {"compare", "compare OTHER.db OUT [--csv]",
+     "Agreement between this table and another annotator's table OTHER.db (opened\n"
+     "read-only): texts paired by file name, records by Relation, L1, H1, L2, H2;\n"
+     "marker presence (observed agreement, Cohen's kappa), marker text and position\n"
+     "per span, overall and per relation with 10 or more pairs; unpaired texts and\n"
+     "records; every disagreement. With --csv, OUT holds the disagreements as CSV.\n"
+     "OUT is written whole or not at all.",
+     cmd_compare},
     {"writeback", "writeback", "Rewrite every text's relation record file from the table.",
      cmd_writeback},
     {"empty", "empty --yes [--save]",

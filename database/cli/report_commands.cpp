@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "database/cli/commands.h"
+#include "database/reports/compare.h"
 #include "database/reports/report_file.h"
 #include "database/reports/statistics.h"
 #include "database/reports/text_export.h"
@@ -82,6 +83,61 @@ int cmd_export(const fs::path& database, const arguments& args) {
                       [&](std::ostream& out) { write_text_export(*state.table, out); })
              ? 0
              : 1;
+}
+
+int cmd_compare(const fs::path& database, const arguments& args) {
+  bool csv = false;
+  std::vector<std::string> files;
+  for (const auto& a : args) {
+    if (a == "--csv")
+      csv = true;
+    else if (a.size() > 1 && a[0] == '-')
+      return usage("compare: unexpected option '" + a + "'");
+    else
+      files.push_back(a);
+  }
+  if (files.size() != 2) return usage("compare takes OTHER.db and OUT");
+  const fs::path other_path = files[0];
+  std::error_code ec;
+  if (fs::equivalent(database, other_path, ec)) {
+    std::cerr << "lorvan: " << other_path.string()
+              << " is the table itself; compare needs the other annotator's table\n";
+    return 1;
+  }
+  if (!fs::exists(other_path, ec)) {
+    std::cerr << "lorvan: there is no table " << other_path.string() << '\n';
+    return 1;
+  }
+  relation_table table(database);
+  relation_table other(other_path, relation_table::read_only);
+  annotator_comparison comparison = compare_tables(table, other);
+  std::string text;
+  if (csv) {
+    text = disagreements_csv(comparison);
+  } else {
+    std::setlocale(LC_NUMERIC, "");
+    text = agreement_report(comparison, fs::absolute(database).string(),
+                            fs::absolute(other_path).string(), locale_decimal_point());
+  }
+  // The other annotator's table is only read: OUT never replaces it.
+  const fs::path out_path = fs::weakly_canonical(fs::absolute(files[1]), ec);
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    fs::path guarded = fs::weakly_canonical(fs::absolute(other_path.string() + suffix), ec);
+    if (!out_path.empty() && out_path == guarded) {
+      std::cerr << "lorvan: " << files[1] << " is the other table" << (*suffix ? "'s journal" : "")
+                << "; nothing was written\n";
+      return 1;
+    }
+  }
+  try {
+    write_report_file(files[1], database, [&](std::ostream& out) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    });
+  } catch (const report_error& e) {
+    std::cerr << "lorvan: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
 }
 
 int cmd_writeback(const fs::path& database, const arguments& args) {

@@ -149,4 +149,53 @@ TEST_F(LorvanCommands, WritebackAndEmpty) {
   EXPECT_NE(read_bytes(file("export.txt")).find(file("notes.txt")), std::string::npos);
 }
 
+TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
+  // The same text in two annotators' folders; the second annotator marked span 1 of the
+  // first record.
+  fs::create_directories(dir_ / "ann");
+  fs::create_directories(dir_ / "bob");
+  const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
+  const std::string ann = file("ann/t.rs3.lorvan"), bob = file("bob/t.rs3.lorvan");
+  write_bytes(ann, line + ann + "#0######\r\n");
+  write_bytes(bob, line + bob + "#0#but#Beginning####\r\n");
+  const std::string other = file("other.db");
+  ASSERT_EQ(lorvan("import '" + ann + "'"), 0) << err;
+  ASSERT_EQ(std::system(("LC_ALL=C '" + std::string(LORVAN_BIN) + "' --db '" + other +
+                         "' import '" + bob + "' >/dev/null")
+                            .c_str()),
+            0);
+  const std::string other_bytes = read_bytes(other);
+
+  EXPECT_EQ(lorvan("compare '" + other + "' '" + file("agreement.txt") + "'"), 0) << err;
+  const std::string report = read_bytes(file("agreement.txt"));
+  EXPECT_EQ(report.rfind("*** Agreement between two annotators ***\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("records paired: 1\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("t.rs3.lorvan: records 1 / 1, Joint 1-1 / 2-2, span 1: none / \"but\" "
+                        "(Beginning) (marker presence)\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(read_bytes(other), other_bytes) << "the other table is only read";
+
+  EXPECT_EQ(lorvan("compare '" + other + "' '" + file("agreement.csv") + "' --csv"), 0) << err;
+  EXPECT_EQ(read_bytes(file("agreement.csv")),
+            "Text,Id,Other Id,Relation,L1,H1,L2,H2,Span,Marker,Position,Other marker,Other "
+            "position,Difference\r\n"
+            "t.rs3.lorvan,1,1,Joint,1,1,2,2,1,,,but,Beginning,marker presence\r\n");
+
+  // Failures leave no file behind, and a missing other table is not created.
+  EXPECT_EQ(lorvan("compare '" + file("none.db") + "' '" + file("x.txt") + "'"), 1);
+  EXPECT_NE(err.find("none.db"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(file("none.db")));
+  EXPECT_EQ(lorvan("compare '" + other + "' '" + file("no/folder/x.txt") + "'"), 1);
+  EXPECT_NE(err.find("no/folder/x.txt"), std::string::npos) << err;
+  EXPECT_EQ(lorvan("compare '" + file("Lorvan.db") + "' '" + file("x.txt") + "'"), 1);
+  // OUT never replaces the other annotator's table.
+  EXPECT_EQ(lorvan("compare '" + other + "' '" + other + "'"), 1);
+  EXPECT_EQ(read_bytes(other), other_bytes);
+  EXPECT_EQ(lorvan("compare '" + other + "'"), 2);
+  EXPECT_FALSE(fs::exists(file("x.txt")));
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 }  // namespace

@@ -95,6 +95,45 @@ TEST(TableOpen, SecondProgramIsRefusedWhileTheTableIsOpen) {
   EXPECT_EQ(open_in_child(), 0);
 }
 
+TEST(TableOpen, ReadOnlyOpenSharesTheTableAndChangesNothing) {
+  scratch_dir dir;
+  {
+    relation_table t(dir.db());
+    t.insert(make_record(1, "Joint", "/a/t.rs3.lorvan"));
+    t.insert(make_record(2, "Cause", "/a/t.rs3.lorvan"));
+  }
+  std::ifstream in(dir.db(), std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), {});
+  {
+    // Two readers at once, as two comparisons of the same annotator's table would be.
+    relation_table first(dir.db(), relation_table::read_only);
+    relation_table second(dir.db(), relation_table::read_only);
+    std::vector<std::int32_t> ids;
+    second.scan([&](const record_values& r) {
+      ids.push_back(std::get<std::int32_t>(r[0]));
+      return true;
+    });
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(first.text("Relation"), "Joint");
+    first.edit("Marker1", "but");
+    EXPECT_THROW(first.post(), table_error);
+    EXPECT_THROW(second.insert(make_record(3, "Joint", "/a/t.rs3.lorvan")), table_error);
+  }
+  std::ifstream again(dir.db(), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+
+  // A missing table is not created, and a database without the table is refused.
+  EXPECT_THROW(relation_table t(dir.path() / "none.db", relation_table::read_only), table_error);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.db"));
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir.path() / "other.db").c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE Notes (Id INTEGER)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  EXPECT_THROW(relation_table t(dir.path() / "other.db", relation_table::read_only), table_error);
+}
+
 // Cursor movements on three records; each step gives the Id and flags after it.
 TEST(TableCursor, MovesAndFlagsAsTheWalksExpect) {
   scratch_dir dir;

@@ -1,0 +1,436 @@
+#include "converter/check/annotation_check.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "converter/formats.h"
+#include "converter/normalise/normalise.h"
+#include "converter/readers/byte_source.h"
+#include "converter/readers/readers.h"
+
+namespace tessmark {
+
+namespace {
+
+const std::string span = "span";
+
+// The run's messages and log lines, kept instead of shown.
+class quiet_ui : public run_ui {
+ public:
+  void show_message(const std::string& text) override { messages.push_back(text); }
+  void set_caption(const std::string&) override {}
+  void set_busy(bool) override {}
+  void log_cleared() override {}
+  void log_added(const std::string&) override {}
+  std::vector<std::string> messages;
+};
+
+// One <rel> of an RS3 header.
+struct declared_relation {
+  std::string name;
+  bool multinuc = false;
+  int line = 0;
+};
+
+// The relations an RS3 header declares, found the way the reader finds lines: by substring.
+std::vector<declared_relation> header_relations(const std::string& path) {
+  byte_source source(path);
+  const std::string_view text = source.text();
+  std::vector<declared_relation> out;
+  for (std::size_t at = text.find("<rel "); at != std::string_view::npos;
+       at = text.find("<rel ", at + 5)) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
+    std::size_t open = line.find('"');
+    if (open == std::string_view::npos) continue;
+    std::size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos) continue;
+    out.push_back({std::string(line.substr(open + 1, close - open - 1)),
+                   line.find("type=\"multinuc\"") != std::string_view::npos,
+                   static_cast<int>(source.line_of(at))});
+  }
+  return out;
+}
+
+class file_check {
+ public:
+  file_check(tessmark_state& state, const std::string& path, const conversion_options& options)
+      : state_(state),
+        path_(path),
+        options_(options),
+        rs3_(options.source == "rs3"),
+        dis_(options.source == "dis"),
+        log_(ui_) {}
+
+  std::vector<diagnostic> run() {
+    reset_for_file(state_);
+    state_.declaring_line = 0;
+    std::vector<declared_relation> header;
+    try {
+      const source_format* source = find_source(options_.source);
+      if (source == nullptr) throw run_failure("unknown source '" + options_.source + "'");
+      if (rs3_) header = header_relations(path_);
+      source->read(state_, log_, options_, path_);
+    } catch (const run_failure& failure) {
+      reader_failure(failure.what());
+      return sorted();
+    } catch (const fatal_stop&) {
+      const int line = state_.declaring_line > 0 ? state_.declaring_line : 1;
+      error(line, fatal_text(last_message(), true));
+      return sorted();
+    }
+    read_ = state_.nodes;
+    children_.assign(max_nodes + 1, {});
+    for (int id = 1; id <= max_nodes; ++id) {
+      if (read_[id].declared && in_table(read_[id].parent))
+        children_[read_[id].parent].push_back(id);
+    }
+    if (rs3_) check_header(header);
+    check_parents();
+    check_roots();
+    check_multinuclear();
+
+    std::vector<repair_note> notes;
+    const std::size_t shown_before = ui_.messages.size();
+    try {
+      normalise_tree_noting(state_, log_, &notes);
+    } catch (const fatal_stop&) {
+      retell(notes);
+      const std::string message = last_message();
+      error(line_of_first_listed(message), fatal_text(message, false));
+      return sorted();
+    }
+    retell(notes);
+    for (std::size_t k = shown_before; k < ui_.messages.size(); ++k) stopped(ui_.messages[k]);
+    check_outside_tree(notes);
+    free_tree(state_);
+    return sorted();
+  }
+
+ private:
+  static bool in_table(int id) { return id >= 1 && id <= max_nodes; }
+
+  // The node as the file names it: segments and groups by their own ids in RS3, nodes by
+  // their ids in SGML.
+  std::string name(int id) const {
+    if (dis_) {
+      if (id <= state_.leaf_limit) return "leaf " + std::to_string(id);
+      return "the span on line " + std::to_string(line(id));
+    }
+    if (!rs3_) return "node " + std::to_string(id);
+    if (id <= state_.leaf_limit) return "segment " + std::to_string(id);
+    return "group " + std::to_string(id - state_.leaf_limit);
+  }
+  int line(int id) const { return in_table(id) ? read_[id].line : 0; }
+  bool from_file(int id) const { return in_table(id) && read_[id].declared && read_[id].line > 0; }
+
+  void warning(int line, std::string text) {
+    found_.push_back({line, diagnostic::level::warning, std::move(text)});
+  }
+  void error(int line, std::string text) {
+    found_.push_back({line, diagnostic::level::error, std::move(text)});
+  }
+
+  std::string last_message() const {
+    return ui_.messages.empty() ? std::string("the run stopped") : ui_.messages.back();
+  }
+
+  // "path:17: what" from a reader: the line and what, for the diagnostic.
+  void reader_failure(const std::string& message) {
+    const std::string prefix = path_ + ":";
+    int line = 0;
+    std::string what = message;
+    if (message.rfind(prefix, 0) == 0) {
+      std::size_t at = prefix.size();
+      std::size_t digits = at;
+      while (digits < message.size() && message[digits] >= '0' && message[digits] <= '9') ++digits;
+      if (digits > at && message.compare(digits, 2, ": ") == 0) {
+        line = std::stoi(message.substr(at, digits - at));
+        what = message.substr(digits + 2);
+      }
+      // A file that cannot be read has no line; the name is said once.
+      if (digits == at && message.compare(at, 1, " ") == 0) what = message.substr(at + 1);
+    }
+    error(line, what + "; the file cannot be converted");
+  }
+
+  static std::string without_error_word(std::string message) {
+    if (message.rfind("Error: ", 0) == 0) message.erase(0, 7);
+    while (!message.empty() && (message.back() == ' ' || message.back() == '!')) message.pop_back();
+    return message;
+  }
+
+  std::string fatal_text(const std::string& message, bool reading) const {
+    if (message == "Error: node redeclared in RST tree!")
+      return "this id is already declared by an earlier element; conversion stops the whole run "
+             "here";
+    if (message == "Error: < is missing!")
+      return "text outside any element after this line ('<' is missing); conversion stops the "
+             "whole run here";
+    std::string text = without_error_word(message);
+    const std::size_t nodes = text.find(" Nodes ");
+    if (!reading && nodes != std::string::npos) text.erase(nodes);
+    return text + "; conversion stops the whole run here";
+  }
+
+  std::vector<int> listed_ids(const std::string& message) const {
+    std::vector<int> ids;
+    std::size_t at = message.find("Nodes ");
+    if (at == std::string::npos) return ids;
+    at += 6;
+    while (at < message.size()) {
+      std::size_t end = message.find(' ', at);
+      if (end == std::string::npos) end = message.size();
+      if (end > at) ids.push_back(std::atoi(message.substr(at, end - at).c_str()));
+      at = end + 1;
+    }
+    return ids;
+  }
+  int line_of_first_listed(const std::string& message) const {
+    for (int id : listed_ids(message))
+      if (from_file(id)) return line(id);
+    return 0;
+  }
+
+  std::string list_names(const std::vector<int>& ids) const {
+    std::string out;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      if (k > 0) out += k + 1 == ids.size() ? " and " : ", ";
+      out += name(ids[k]);
+    }
+    return out;
+  }
+
+  void check_header(const std::vector<declared_relation>& header) {
+    std::map<std::string, const declared_relation*> first;
+    std::set<std::string> told;
+    for (const auto& rel : header) {
+      auto [it, added] = first.try_emplace(rel.name, &rel);
+      if (!added && it->second->multinuc != rel.multinuc && told.insert(rel.name).second) {
+        warning(rel.line, "relation \"" + rel.name +
+                              "\" is declared both as multinuclear and as mononuclear; it is "
+                              "taken as multinuclear throughout");
+      }
+    }
+    std::map<std::string, std::pair<int, int>> undeclared;  // name: first node, uses
+    std::vector<std::string> order;
+    for (int id = 1; id <= max_nodes; ++id) {
+      const node_vector& node = read_[id];
+      if (!node.declared || node.relation.empty() || node.relation == span) continue;
+      if (first.count(node.relation)) continue;
+      auto [it, added] = undeclared.try_emplace(node.relation, id, 0);
+      if (added) order.push_back(node.relation);
+      ++it->second.second;
+    }
+    for (const auto& relation : order) {
+      const auto [id, uses] = undeclared[relation];
+      warning(line(id), "relation \"" + relation + "\" of " + name(id) +
+                            " is not declared in the header (" + std::to_string(uses) +
+                            (uses == 1 ? " use" : " uses") + "); it is taken as mononuclear");
+    }
+  }
+
+  void check_parents() {
+    for (int id = 1; id <= max_nodes; ++id) {
+      const node_vector& node = read_[id];
+      if (!node.declared || node.parent == -1) continue;
+      if (in_table(node.parent) && read_[node.parent].declared) continue;
+      // The RS3 reader moved a parent that names no segment up among the groups.
+      const int written =
+          rs3_ && node.parent > state_.leaf_limit ? node.parent - state_.leaf_limit : node.parent;
+      warning(node.line, name(id) + " names parent " + std::to_string(written) + ", which is no " +
+                             (rs3_ ? "segment or group" : "node") +
+                             " of the file; it cannot be attached to the tree");
+    }
+  }
+
+  void check_roots() {
+    std::vector<int> roots;
+    for (int id = 1; id <= max_nodes; ++id)
+      if (read_[id].declared && read_[id].parent == -1 && !children_[id].empty())
+        roots.push_back(id);
+    if (roots.size() < 2) return;
+    for (std::size_t k = 1; k < roots.size(); ++k) {
+      warning(line(roots[k]), name(roots[k]) + " has no parent; the text has " +
+                                  std::to_string(roots.size()) + " roots (" + list_names(roots) +
+                                  ") and the tree can have only one");
+    }
+  }
+
+  void check_multinuclear() {
+    for (int id = 1; id <= max_nodes; ++id) {
+      const node_vector& node = read_[id];
+      if (!node.declared) continue;
+      if (node.multinuc) {
+        std::string members;
+        for (int c : children_[id]) {
+          if (is_multinuclear(state_, read_[c].relation)) {
+            members = read_[c].relation;
+            break;
+          }
+        }
+        for (int c : children_[id]) {
+          const std::string& relation = read_[c].relation;
+          if (relation == span || is_multinuclear(state_, relation)) continue;
+          warning(node.line, name(id) + " (multinuc" +
+                                 (members.empty() ? std::string() : " \"" + members + "\"") +
+                                 ") has a satellite \"" + relation + "\" attached to it (" +
+                                 name(c) + "); the group will be wrapped in a span that " +
+                                 "carries the satellite");
+        }
+      } else if (is_multinuclear(state_, node.relation) && in_table(node.parent) &&
+                 read_[node.parent].declared && !read_[node.parent].multinuc) {
+        warning(node.line, name(id) + " is attached to " + name(node.parent) +
+                               " by the multinuclear relation \"" + node.relation + "\", but " +
+                               name(node.parent) +
+                               " is not multinuclear; it is converted as a mononuclear satellite");
+      }
+    }
+  }
+
+  void retell(const std::vector<repair_note>& notes) {
+    for (const auto& n : notes) {
+      switch (n.what) {
+        case repair_note::kind::isolated_node_removed:
+          if (from_file(n.node)) {
+            isolated_.insert(n.node);
+            warning(line(n.node), name(n.node) +
+                                      " has no parent and nothing attached to it; it is left "
+                                      "out of the tree");
+          }
+          break;
+        case repair_note::kind::span_added_above_root:
+          if (from_file(n.node)) {
+            warning(line(n.node), name(n.node) +
+                                      " is the top of the tree and has satellites; a span is "
+                                      "added above it to carry their relations");
+          }
+          break;
+        case repair_note::kind::satellites_nested:
+        case repair_note::kind::spans_nested:
+          if (from_file(n.node)) {
+            const bool spans = n.what == repair_note::kind::spans_nested;
+            warning(line(n.node), name(n.node) + " has " + std::to_string(n.count + 1) +
+                                      (spans ? " span children" : " satellites") +
+                                      "; they are nested in " + std::to_string(n.count) +
+                                      (n.count == 1 ? " new span" : " new spans") +
+                                      " so that the tree is binary");
+          }
+          break;
+        case repair_note::kind::span_over_segment_removed:
+          if (from_file(n.other)) {
+            warning(line(n.other), name(n.other) + " is a span whose nucleus " + name(n.node) +
+                                       " has no satellite of its own; it is dropped and " +
+                                       name(n.node) + " takes its place");
+          }
+          break;
+        case repair_note::kind::span_without_satellite_removed:
+          if (from_file(n.node)) {
+            warning(line(n.node), name(n.node) +
+                                      " is a span without a satellite; it is dropped and what "
+                                      "hangs below it moves up to its parent");
+          }
+          break;
+      }
+    }
+  }
+
+  // A node of the file for a node that a pass made: the first of the file's nodes below it.
+  int in_file(int id) const {
+    std::vector<int> pending{id};
+    for (std::size_t k = 0; k < pending.size() && k < 64; ++k) {
+      if (from_file(pending[k])) return pending[k];
+      for (int c = 1; c <= max_nodes; ++c)
+        if (state_.nodes[c].declared && state_.nodes[c].parent == pending[k]) pending.push_back(c);
+    }
+    return id;
+  }
+
+  // An error that ended the file's normalisation, retold with the file's ids and lines.
+  void stopped(const std::string& message) {
+    const std::string no_tree = "; the file gets no tree and no outputs";
+    auto id_in = [&](const std::string& before) {
+      std::size_t at = message.find(before);
+      return at == std::string::npos ? -1 : std::atoi(message.c_str() + at + before.size());
+    };
+    if (int p = id_in("non-binary structure detected for node "); p > 0) {
+      error(line(p), name(p) + " still has more than two children after the repairs" + no_tree);
+    } else if (int q = id_in("problems in transforming into tree the node "); q > 0) {
+      error(line(q), "the relation \"" + read_[q].relation + "\" of " + name(q) +
+                         " has no span and group above it to join" + no_tree);
+    } else if (int m = id_in("new span node "); m > 0) {
+      error(line(m), "a new span would need the table place of " + name(m) + no_tree);
+    } else if (message.find("more than one root") != std::string::npos) {
+      std::vector<int> roots;
+      for (int id : listed_ids(message)) roots.push_back(in_file(id));
+      const bool named =
+          std::all_of(roots.begin(), roots.end(), [&](int r) { return from_file(r); });
+      error(roots.empty() ? 0 : line(roots.back()),
+            std::string("the text has more than one root") +
+                (named ? " (" + list_names(roots) + ")" : std::string()) + no_tree);
+    } else {
+      error(line_of_first_listed(message), without_error_word(message) + no_tree);
+    }
+  }
+
+  void check_outside_tree(const std::vector<repair_note>&) {
+    if (!state_.root) return;
+    std::set<int> in_tree;
+    std::vector<const node_tree*> pending{state_.root.get()};
+    while (!pending.empty()) {
+      const node_tree* t = pending.back();
+      pending.pop_back();
+      if (!t) continue;
+      in_tree.insert(t->id);
+      pending.push_back(t->left.get());
+      pending.push_back(t->right.get());
+    }
+    for (int id = 1; id <= max_nodes; ++id) {
+      if (!read_[id].declared || !children_[id].empty() || in_tree.count(id) || isolated_.count(id))
+        continue;
+      warning(line(id), name(id) + " ends up outside the tree; it is in no output");
+    }
+  }
+
+  std::vector<diagnostic> sorted() {
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const diagnostic& a, const diagnostic& b) { return a.line < b.line; });
+    return std::move(found_);
+  }
+
+  tessmark_state& state_;
+  std::string path_;
+  const conversion_options& options_;
+  bool rs3_, dis_;
+  quiet_ui ui_;
+  conversion_log log_;
+  std::vector<node_vector> read_;           // the table as the reader left it
+  std::vector<std::vector<int>> children_;  // of read_
+  std::set<int> isolated_;
+  std::vector<diagnostic> found_;
+};
+
+}  // namespace
+
+std::string format_diagnostic(const std::string& file, const diagnostic& d) {
+  std::string out = file + ":";
+  if (d.line > 0) out += std::to_string(d.line) + ":";
+  out += d.severity == diagnostic::level::error ? " error: " : " warning: ";
+  return out + d.text;
+}
+
+std::string format_check_summary(int files, int errors, int warnings) {
+  auto count = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(files, "file", "files") + ", " + count(errors, "error", "errors") + ", " +
+         count(warnings, "warning", "warnings");
+}
+
+std::vector<diagnostic> check_annotation(tessmark_state& state, const std::string& path,
+                                         const conversion_options& options) {
+  return file_check(state, path, options).run();
+}
+
+}  // namespace tessmark

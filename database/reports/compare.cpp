@@ -1,0 +1,463 @@
+#include "database/reports/compare.h"
+
+#include <algorithm>
+
+#include "common/number_format.h"
+#include "database/reports/field_text.h"
+#include "database/reports/statistics.h"
+
+namespace lorvan {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Marked as the statistics report counts it: more than blanks.
+bool is_marked(std::string_view marker) {
+  return std::any_of(marker.begin(), marker.end(), [](char c) { return !is_blank(c); });
+}
+
+// Two annotators' copies of a text live in different folders, and the paths may come from
+// either system.
+std::string_view file_name(std::string_view from) {
+  std::size_t slash = from.find_last_of("/\\");
+  return slash == std::string_view::npos ? from : from.substr(slash + 1);
+}
+
+std::optional<std::int32_t> integer_of(const field_value& value) {
+  if (const auto* n = std::get_if<std::int32_t>(&value)) return *n;
+  return std::nullopt;
+}
+
+std::string with_point(std::string text, std::string_view decimal_point) {
+  if (decimal_point == ".") return text;
+  std::string out;
+  for (char c : text) {
+    if (c == '.')
+      out += decimal_point;
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string span_text(const std::optional<std::int32_t>& low,
+                      const std::optional<std::int32_t>& high) {
+  auto number = [](const std::optional<std::int32_t>& n) {
+    return n ? std::to_string(*n) : std::string("?");
+  };
+  return number(low) + "-" + number(high);
+}
+
+// `"but" (Beginning)` or `none`.
+std::string marker_text(const annotator_comparison::record_ref& r, int side) {
+  if (!is_marked(r.marker[side])) return "none";
+  return "\"" + r.marker[side] + "\" (" + r.position[side] + ")";
+}
+
+void line(std::string& out, std::string_view text = {}) {
+  out += text;
+  out += "\r\n";
+}
+
+void write_counts(std::string& out, const agreement_counts& c, std::string_view point,
+                  std::string_view indent) {
+  const std::int64_t n = c.spans();
+  if (n == 0) {
+    line(out, std::string(indent) + "marker presence: nothing to compare");
+  } else {
+    auto kappa = c.kappa();
+    line(out, std::string(indent) + "marker presence: observed agreement " +
+                  FormatPercent(c.both_marked + c.neither, n, point) + "% (" +
+                  std::to_string(c.both_marked + c.neither) + " of " + std::to_string(n) +
+                  "), kappa " +
+                  (kappa ? with_point(record_format::format_general15(*kappa), point)
+                         : std::string("undefined")));
+    line(out, std::string(indent) + "marked by both: " + std::to_string(c.both_marked) +
+                  ", by this table only: " + std::to_string(c.only_this) + ", by the other only: " +
+                  std::to_string(c.only_other) + ", by neither: " + std::to_string(c.neither));
+  }
+  auto share = [&](const char* what, std::int64_t same) {
+    if (c.both_marked == 0) {
+      line(out, std::string(indent) + what + " where both marked: no span marked by both");
+    } else {
+      line(out, std::string(indent) + what +
+                    " where both marked: " + FormatPercent(same, c.both_marked, point) + "% (" +
+                    std::to_string(same) + " of " + std::to_string(c.both_marked) + ")");
+    }
+  };
+  share("marker text", c.same_text);
+  share("position", c.same_position);
+}
+
+void write_figures(std::string& out, const agreement_figures& f, std::string_view point,
+                   std::string_view indent) {
+  const std::string inner = std::string(indent) + "\t";
+  line(out, std::string(indent) + "records compared: " + std::to_string(f.records));
+  for (int side = 0; side < 2; ++side) {
+    line(out, std::string(indent) + (side == 0 ? "span 1:" : "span 2:"));
+    write_counts(out, f.span[side], point, inner);
+  }
+  line(out,
+       std::string(indent) + "both spans (" + std::to_string(f.overall().spans()) + " spans):");
+  write_counts(out, f.overall(), point, inner);
+}
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string what_differs(const annotator_comparison::disagreement& d) {
+  if (d.presence) return "marker presence";
+  if (d.text && d.position) return "marker text and position";
+  return d.text ? "marker text" : "position";
+}
+
+}  // namespace
+
+std::optional<double> cohen_kappa(std::int64_t yes_yes, std::int64_t yes_no, std::int64_t no_yes,
+                                  std::int64_t no_no) {
+  const std::int64_t n = yes_yes + yes_no + no_yes + no_no;
+  // kappa = (po - pe) / (1 - pe) with po and pe over n squared, so that one division gives
+  // the figure and exact ratios such as 0.6 come out exact.
+  const std::int64_t chance =
+      (yes_yes + yes_no) * (yes_yes + no_yes) + (no_yes + no_no) * (yes_no + no_no);
+  const std::int64_t denominator = n * n - chance;
+  if (n == 0 || denominator == 0) return std::nullopt;
+  const std::int64_t numerator = n * (yes_yes + no_no) - chance;
+  return static_cast<double>(numerator) / static_cast<double>(denominator);
+}
+
+std::string comparable_marker(std::string_view marker) {
+  std::string out;
+  out.reserve(marker.size());
+  bool pending_space = false;
+  for (char c : marker) {
+    if (is_blank(c)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out += ' ';
+    pending_space = false;
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+      byte = static_cast<unsigned char>(byte + 0x20);
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+agreement_counts& agreement_counts::operator+=(const agreement_counts& more) {
+  both_marked += more.both_marked;
+  only_this += more.only_this;
+  only_other += more.only_other;
+  neither += more.neither;
+  same_text += more.same_text;
+  same_position += more.same_position;
+  return *this;
+}
+
+std::uint32_t annotator_comparison::intern(std::vector<std::string>& names,
+                                           std::unordered_map<std::string, std::uint32_t>& index,
+                                           std::string_view name) {
+  auto [it, added] = index.try_emplace(std::string(name), static_cast<std::uint32_t>(names.size()));
+  if (added) names.emplace_back(name);
+  return it->second;
+}
+
+annotator_comparison::record_ref annotator_comparison::read(const record_values& record) {
+  std::string scratch;
+  record_ref r;
+  r.id = integer_of(record[column("Id")]).value_or(0);
+  r.text = intern(texts_, text_index_, file_name(field_view(record[column("From")], scratch)));
+  r.relation = intern(relations_, relation_index_, field_view(record[column("Relation")], scratch));
+  r.l1 = integer_of(record[column("L1")]);
+  r.h1 = integer_of(record[column("H1")]);
+  r.l2 = integer_of(record[column("L2")]);
+  r.h2 = integer_of(record[column("H2")]);
+  r.marker[0] = field_view(record[column("Marker1")], scratch);
+  r.position[0] = field_view(record[column("Position1")], scratch);
+  r.marker[1] = field_view(record[column("Marker2")], scratch);
+  r.position[1] = field_view(record[column("Position2")], scratch);
+  for (auto* counts : {&this_text_records_, &other_text_records_})
+    if (counts->size() < texts_.size()) counts->resize(texts_.size(), 0);
+  return r;
+}
+
+annotator_comparison::pair_key annotator_comparison::key_of(const record_ref& r) const {
+  pair_key k{r.text,           r.relation, r.l1.value_or(0), r.h1.value_or(0), r.l2.value_or(0),
+             r.h2.value_or(0), 0};
+  k.nulls = static_cast<std::uint8_t>((!r.l1) | (!r.h1) << 1 | (!r.l2) << 2 | (!r.h2) << 3);
+  return k;
+}
+
+std::size_t annotator_comparison::key_hash::operator()(const pair_key& k) const {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (std::uint64_t v :
+       {std::uint64_t{k.text}, std::uint64_t{k.relation}, std::uint64_t(std::uint32_t(k.l1)),
+        std::uint64_t(std::uint32_t(k.h1)), std::uint64_t(std::uint32_t(k.l2)),
+        std::uint64_t(std::uint32_t(k.h2)), std::uint64_t{k.nulls}}) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  }
+  return static_cast<std::size_t>(h);
+}
+
+void annotator_comparison::add_other(const record_values& record) {
+  record_ref r = read(record);
+  ++other_text_records_[r.text];
+  const auto index = static_cast<std::uint32_t>(other_.size());
+  auto [it, added] = first_with_key_.try_emplace(key_of(r), index);
+  if (!added) {
+    // The same relation over the same spans twice in one text: the copies pair in order.
+    std::uint32_t last = it->second;
+    while (next_[last] != last) last = next_[last];
+    next_[last] = index;
+  }
+  other_.push_back(std::move(r));
+  next_.push_back(index);  // points at itself: the end of its chain
+  other_paired_.push_back(false);
+}
+
+void annotator_comparison::add_this(const record_values& record) {
+  record_ref r = read(record);
+  ++this_text_records_[r.text];
+  ++this_records_;
+  auto it = first_with_key_.find(key_of(r));
+  std::optional<std::uint32_t> partner;
+  if (it != first_with_key_.end()) {
+    for (std::uint32_t i = it->second;; i = next_[i]) {
+      if (!other_paired_[i]) {
+        partner = i;
+        break;
+      }
+      if (next_[i] == i) break;
+    }
+  }
+  if (!partner) {
+    this_unpaired_.push_back(std::move(r));
+    return;
+  }
+  other_paired_[*partner] = true;
+  const record_ref& o = other_[*partner];
+
+  auto [slot, added] = relation_tally_index_.try_emplace(
+      r.relation, static_cast<std::uint32_t>(relation_tallies_.size()));
+  if (added) relation_tallies_.push_back({r.relation, {}});
+  agreement_figures& by_relation = relation_tallies_[slot->second].figures;
+  ++totals_.records;
+  ++by_relation.records;
+  bool disagrees = false;
+  for (int side = 0; side < 2; ++side) {
+    agreement_counts c;
+    const bool mine = is_marked(r.marker[side]), theirs = is_marked(o.marker[side]);
+    if (mine && theirs) {
+      c.both_marked = 1;
+      c.same_text = comparable_marker(r.marker[side]) == comparable_marker(o.marker[side]);
+      c.same_position = comparable_marker(r.position[side]) == comparable_marker(o.position[side]);
+      disagrees = disagrees || !c.same_text || !c.same_position;
+    } else if (mine || theirs) {
+      (mine ? c.only_this : c.only_other) = 1;
+      disagrees = true;
+    } else {
+      c.neither = 1;
+    }
+    totals_.span[side] += c;
+    by_relation.span[side] += c;
+  }
+  if (disagrees) this_disagreeing_.emplace_back(std::move(r), *partner);
+}
+
+void annotator_comparison::finish() {
+  disagreements_.clear();
+  for (const auto& [mine, partner] : this_disagreeing_) {
+    const record_ref& theirs = other_[partner];
+    for (int side = 0; side < 2; ++side) {
+      const bool a = is_marked(mine.marker[side]), b = is_marked(theirs.marker[side]);
+      disagreement d{&mine, &theirs, side, a != b, false, false};
+      if (a && b) {
+        d.text = comparable_marker(mine.marker[side]) != comparable_marker(theirs.marker[side]);
+        d.position =
+            comparable_marker(mine.position[side]) != comparable_marker(theirs.position[side]);
+      }
+      if (d.presence || d.text || d.position) disagreements_.push_back(d);
+    }
+  }
+}
+
+std::vector<annotator_comparison::relation_figures> annotator_comparison::relations(
+    std::int64_t at_least) const {
+  std::vector<relation_figures> out;
+  for (const auto& t : relation_tallies_)
+    if (t.figures.records >= at_least) out.push_back({relations_[t.relation], t.figures});
+  return out;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> annotator_comparison::texts_only_in(
+    bool this_table) const {
+  const auto& mine = this_table ? this_text_records_ : other_text_records_;
+  const auto& theirs = this_table ? other_text_records_ : this_text_records_;
+  std::vector<std::pair<std::string, std::int64_t>> out;
+  for (std::size_t t = 0; t < texts_.size(); ++t) {
+    const std::int64_t have = t < mine.size() ? mine[t] : 0;
+    const std::int64_t other = t < theirs.size() ? theirs[t] : 0;
+    if (have > 0 && other == 0) out.emplace_back(texts_[t], have);
+  }
+  return out;
+}
+
+std::vector<const annotator_comparison::record_ref*> annotator_comparison::unpaired_records(
+    bool this_table) const {
+  const auto& theirs = this_table ? other_text_records_ : this_text_records_;
+  auto in_paired_text = [&](const record_ref& r) {
+    return r.text < theirs.size() && theirs[r.text] > 0;
+  };
+  std::vector<const record_ref*> out;
+  if (this_table) {
+    for (const auto& r : this_unpaired_)
+      if (in_paired_text(r)) out.push_back(&r);
+  } else {
+    for (std::size_t i = 0; i < other_.size(); ++i)
+      if (!other_paired_[i] && in_paired_text(other_[i])) out.push_back(&other_[i]);
+  }
+  return out;
+}
+
+std::int64_t annotator_comparison::records_in(bool this_table) const {
+  return this_table ? this_records_ : static_cast<std::int64_t>(other_.size());
+}
+
+annotator_comparison compare_tables(relation_table& this_table, relation_table& other_table) {
+  annotator_comparison comparison;
+  other_table.scan([&](const record_values& r) {
+    comparison.add_other(r);
+    return true;
+  });
+  this_table.scan([&](const record_values& r) {
+    comparison.add_this(r);
+    return true;
+  });
+  comparison.finish();
+  return comparison;
+}
+
+std::string agreement_report(const annotator_comparison& c, std::string_view this_name,
+                             std::string_view other_name, std::string_view point) {
+  std::string out;
+  line(out, "*** Agreement between two annotators ***");
+  line(out);
+  line(out, "This table: " + std::string(this_name));
+  line(out, "Other table: " + std::string(other_name));
+  line(out);
+  const auto only_this = c.texts_only_in(true), only_other = c.texts_only_in(false);
+  const auto unpaired_this = c.unpaired_records(true), unpaired_other = c.unpaired_records(false);
+  const std::size_t texts_paired = c.texts().size() - only_this.size() - only_other.size();
+  std::int64_t in_lone_texts[2] = {0, 0};
+  for (const auto& [name, n] : only_this) in_lone_texts[0] += n;
+  for (const auto& [name, n] : only_other) in_lone_texts[1] += n;
+  line(out, "texts paired: " + std::to_string(texts_paired));
+  line(out, "texts only in this table: " + std::to_string(only_this.size()) + " (" +
+                std::to_string(in_lone_texts[0]) + " records)");
+  line(out, "texts only in the other table: " + std::to_string(only_other.size()) + " (" +
+                std::to_string(in_lone_texts[1]) + " records)");
+  line(out, "records paired: " + std::to_string(c.totals().records));
+  line(out, "records of paired texts without a partner in this table: " +
+                std::to_string(unpaired_this.size()));
+  line(out, "records of paired texts without a partner in the other table: " +
+                std::to_string(unpaired_other.size()));
+
+  line(out);
+  line(out);
+  line(out, "*** Agreement over all paired records ***");
+  line(out);
+  write_figures(out, c.totals(), point, "");
+
+  line(out);
+  line(out);
+  line(out, "*** Agreement per relation (relations with at least 10 paired records) ***");
+  line(out);
+  for (const auto& r : c.relations(10)) {
+    line(out, r.relation + ":");
+    write_figures(out, r.figures, point, "\t");
+    line(out, "----------");
+  }
+
+  line(out);
+  line(out);
+  line(out, "*** Texts without a partner ***");
+  line(out);
+  for (const auto& [name, n] : only_this)
+    line(out, "this table only: " + name + " (" + std::to_string(n) + " records)");
+  for (const auto& [name, n] : only_other)
+    line(out, "other table only: " + name + " (" + std::to_string(n) + " records)");
+
+  line(out);
+  line(out);
+  line(out, "*** Records without a partner ***");
+  line(out);
+  for (bool mine : {true, false}) {
+    for (const auto* r : mine ? unpaired_this : unpaired_other) {
+      line(out, std::string(mine ? "this table only: " : "other table only: ") +
+                    c.texts()[r->text] + ": record " + std::to_string(r->id) + ", " +
+                    c.relation_name(r->relation) + " " + span_text(r->l1, r->h1) + " / " +
+                    span_text(r->l2, r->h2));
+    }
+  }
+
+  line(out);
+  line(out);
+  line(out, "*** Disagreements (this table / other table) ***");
+  line(out);
+  for (const auto& d : c.disagreements()) {
+    const auto& r = *d.this_record;
+    line(out, c.texts()[r.text] + ": records " + std::to_string(r.id) + " / " +
+                  std::to_string(d.other_record->id) + ", " + c.relation_name(r.relation) + " " +
+                  span_text(r.l1, r.h1) + " / " + span_text(r.l2, r.h2) + ", span " +
+                  std::to_string(d.side + 1) + ": " + marker_text(r, d.side) + " / " +
+                  marker_text(*d.other_record, d.side) + " (" + what_differs(d) + ")");
+  }
+  return out;
+}
+
+std::string disagreements_csv(const annotator_comparison& c) {
+  std::string out =
+      "Text,Id,Other Id,Relation,L1,H1,L2,H2,Span,Marker,Position,Other marker,Other "
+      "position,Difference\r\n";
+  auto number = [](const std::optional<std::int32_t>& n) {
+    return n ? std::to_string(*n) : std::string();
+  };
+  for (const auto& d : c.disagreements()) {
+    const auto& r = *d.this_record;
+    const auto& o = *d.other_record;
+    const std::string fields[] = {c.texts()[r.text],
+                                  std::to_string(r.id),
+                                  std::to_string(o.id),
+                                  c.relation_name(r.relation),
+                                  number(r.l1),
+                                  number(r.h1),
+                                  number(r.l2),
+                                  number(r.h2),
+                                  std::to_string(d.side + 1),
+                                  r.marker[d.side],
+                                  r.position[d.side],
+                                  o.marker[d.side],
+                                  o.position[d.side],
+                                  what_differs(d)};
+    bool first = true;
+    for (const auto& f : fields) {
+      if (!first) out += ',';
+      first = false;
+      out += csv_field(f);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace lorvan
