@@ -1,6 +1,8 @@
 #include "converter/formats.h"
 
 #include "converter/readers/readers.h"
+#include "converter/readers/rs3_signals.h"
+#include "converter/writers/signal_markers.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -26,8 +28,15 @@ const std::vector<source_format>& sources() {
        {{"RS3", "*.rs3"}},
        false,
        false,
-       [](tessmark_state& state, conversion_log& log, const conversion_options&,
-          const std::string& path) { read_rs3(state, log, path); }},
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         read_rs3(state, log, path);
+         // Signals point into the file as read, so they are taken before it is repaired.
+         if (!options.signal_types.empty() && options.wants("relation-records")) {
+           state.file_signals = std::make_shared<const rs3_signal_set>(
+               read_rs3_signals(state, log, path, options.signal_types));
+         }
+       }},
       {"dis",
        ".dis trees of the RST Discourse Treebank, parsers and GUM",
        "RST Discourse Treebank (.dis)",
@@ -54,9 +63,17 @@ const std::vector<output_format>& outputs() {
        [](tessmark_state& state, conversion_log& log, const conversion_options& options,
           const std::string& path) {
          fill_labels(state.root.get());
+         record_fill fill;
+         if (state.file_signals) {
+           fill = [&](std::vector<record_fields>& records, const std::vector<bool>& carried) {
+             place_signal_markers(*state.file_signals, records,
+                                  relation_record_spans(state.root.get()), log,
+                                  state.warnings_enabled, carried);
+           };
+         }
          report_carried_annotations(
              log, path + ".lorvan",
-             write_relation_records(path, state.root.get(), !options.discard_annotations));
+             write_relation_records(path, state.root.get(), !options.discard_annotations, fill));
        },
        "", nullptr},
       {"tree-statistics", "tally tree shapes over all FILEs into statistics.pl",

@@ -23,6 +23,7 @@ void reset_for_file(tessmark_state& state) {
     state.tree_nodes[id].used = false;
   }
   state.multinuc_relations.clear();
+  state.file_signals.reset();
   state.root.reset();
   state.leaf_limit = 5000;
 }

@@ -68,6 +68,8 @@ struct shape_tally {
   }
 };
 
+struct rs3_signal_set;
+
 // Everything the converter keeps between its steps. Tests make fresh ones.
 struct tessmark_state {
   std::vector<node_vector> nodes = std::vector<node_vector>(max_nodes + 1);  // [0] unused
@@ -80,8 +82,10 @@ struct tessmark_state {
   int declaring_line = 0;  // line of the node the reader is declaring, for diagnostics
 
   std::vector<std::string> multinuc_relations;  // of the current file
-  std::vector<std::string> dis_relations;       // of the run, in order of first sighting
-  shape_tally shapes;                           // of the run
+  // The current file's signals, read with the file when its markers are to be filled.
+  std::shared_ptr<const rs3_signal_set> file_signals;
+  std::vector<std::string> dis_relations;  // of the run, in order of first sighting
+  shape_tally shapes;                      // of the run
 };
 
 // Clears the tables' flags, the counters, the root and the multinuclear list before a file.

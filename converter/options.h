@@ -18,6 +18,9 @@ struct conversion_options {
   // With "logical-structure": the segment texts go into the structure file itself.
   bool spans_in_structure = false;
   bool warnings = false;
+  // With "relation-records" from RS3 files: the signal types ("dm") whose signals fill the
+  // records' markers.
+  std::vector<std::string> signal_types;
   // Replace an existing relation record file without carrying its annotations over.
   bool discard_annotations = false;
   // Where the run-wide files ("RST_log.txt", "statistics.pl", ...) land; empty means the

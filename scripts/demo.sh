@@ -33,9 +33,26 @@ echo "== Lorvan: import the relation records =="
 "$lorvan" --db "$db" stats "$out/statistics_report.txt"
 "$lorvan" --db "$db" export "$out/export.txt"
 
+# The current GUM release, when the shared corpora are there: its dm signals fill the markers,
+# so the marker sections of the report show what the annotators marked.
+gum="${CORPUS_DIR:-$root/../shared/corpus}/gum-rs4"
+if [[ -d "$gum" ]]; then
+  echo "== Tessmark: GUM (rstWeb) with its dm signals as markers =="
+  mkdir -p "$out/gum"
+  cp "$gum"/*.rs4 "$out/gum/"
+  (cd "$out/gum" && "$tessmark" --quiet --source rs3 --relation-records --signals dm --warnings ./*.rs4)
+  grep -c "signal of source" "$out/gum/RST_log.txt" | sed 's/$/ signal(s) left out, see gum\/RST_log.txt/' || true
+  echo "== Lorvan: import GUM and report =="
+  "$lorvan" --db "$out/gum/Lorvan.db" import "$out"/gum/*.lorvan | tail -n 1
+  "$lorvan" --db "$out/gum/Lorvan.db" stats "$out/gum/statistics_report.txt"
+  sed -n '/^\*\*\* Markers/,$p' "$out/gum/statistics_report.txt" | head -n 12
+fi
+
 echo
 echo "Outputs are in $out:"
 echo "  sgml/         per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml; statistics.pl, RST_log.txt"
 echo "  rs3/          per file: _RSTrees.txt (texts inside), .lorvan, .xml; statistics.pl, RST_log.txt"
 echo "  dis/          dis_relations.txt, RST_log.txt"
+echo "  gum/          (with the shared corpora) GUM with markers from its dm signals: .lorvan,"
+echo "                RST_log.txt, Lorvan.db and statistics_report.txt"
 echo "  Lorvan.db     the relation table; statistics_report.txt and export.txt its reports"

@@ -10,6 +10,7 @@
 #include "converter/check/annotation_check.h"
 #include "converter/formats.h"
 #include "converter/model.h"
+#include "converter/readers/rs3_signals.h"
 #include "converter/run.h"
 
 namespace {
@@ -62,6 +63,12 @@ std::string help_text() {
     if (output.option == "logical-structure") {
       add_help_row(out, "--spans-in-structure",
                    "put the segment texts into FILE_RSTrees.txt instead");
+    }
+    if (output.option == "relation-records") {
+      add_help_row(out, "--signals TYPES",
+                   "with --source rs3: fill the markers of the relation records\n"
+                   "from the file's signals of these types, a comma list such as\n"
+                   "dm or dm,orphan");
     }
   }
   add_help_row(out, "--check",
@@ -244,6 +251,13 @@ int main(int argc, char** argv) {
       if (!take_value(options.multinuc_list_path)) {
         return usage_error("--multinuc-list needs a file path");
       }
+    } else if (arg == "--signals") {
+      std::string types;
+      if (!take_value(types)) return usage_error("--signals needs a list of signal types");
+      options.signal_types = tessmark::split_signal_types(types);
+      if (options.signal_types.empty()) {
+        return usage_error("--signals needs at least one signal type, such as dm");
+      }
     } else if (arg == "-C") {
       if (i + 1 >= argc) return usage_error("-C needs a directory");
       options.run_directory = absolute_from(start, argv[++i]);
@@ -280,6 +294,12 @@ int main(int argc, char** argv) {
     }
     if (named_files.empty()) return usage_error("--check needs at least one FILE");
     return check_files(named_files, options, werror);
+  }
+  if (!options.signal_types.empty()) {
+    if (options.source != "rs3") return usage_error("--signals needs --source rs3");
+    if (!options.wants("relation-records")) {
+      return usage_error("--signals needs --relation-records");
+    }
   }
 
   console_ui ui(quiet);

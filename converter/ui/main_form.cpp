@@ -141,10 +141,16 @@ void TMainForm::create_controls() {
   std::vector<QRect> output_places;
   std::size_t others = 0;
   int actions_bottom = 89;
+  QRect signals_place;
   for (const output_format& row : output_rows) {
     output_places.push_back(row.option == "logical-structure" ? QRect(8, 18, 209, 17)
                                                               : output_place(others++));
     actions_bottom = std::max(actions_bottom, output_places.back().bottom() + 1 + 6);
+    if (row.option == "relation-records") {
+      // The signal box takes the next place, indented under the records' box.
+      signals_place = output_place(others++).adjusted(24, 0, 0, 0);
+      actions_bottom = std::max(actions_bottom, signals_place.bottom() + 1 + 6);
+    }
   }
   GroupBox2 = place(new QGroupBox(QStringLiteral(" Actions to perform on the selected files ")),
                     this, "GroupBox2", 8, 368 + below, 489, actions_bottom);
@@ -168,6 +174,9 @@ void TMainForm::create_controls() {
   CheckBox6 = box_for("tree-statistics");
   CheckBox5 = box_for("xml");
   CheckBox4 = box_for("dis-harvest");
+  CheckBoxSignals = place(new QCheckBox(QStringLiteral("Fill markers from signals (dm)")),
+                          GroupBox2, "CheckBoxSignals", signals_place.left(), signals_place.top(),
+                          signals_place.width(), signals_place.height());
   RadioButton2 = place(new QRadioButton(QStringLiteral("Store text spans in an independent file")),
                        GroupBox2, "RadioButton2", 32, 34, 217, 17);
   RadioButton1 = place(new QRadioButton(QStringLiteral("Include text spans in the structure")),
@@ -229,6 +238,11 @@ void TMainForm::connect_rules() {
   for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
     connect(output_boxes_[i], &QCheckBox::toggled, this, [this, i] { output_toggled(i); });
   }
+  // Signals come with RS3 files only, and fill the relation records.
+  connect(CheckBox2, &QCheckBox::toggled, this, &TMainForm::update_signal_box);
+  for (QRadioButton* button : source_buttons_) {
+    connect(button, &QRadioButton::toggled, this, &TMainForm::update_signal_box);
+  }
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
 
@@ -243,9 +257,9 @@ void TMainForm::connect_rules() {
 void TMainForm::set_tab_order() {
   const QWidget* order[] = {
       Button2,   DriveComboBox1, DirectoryListBox1, FileListBox1, FilterComboBox1,
-      CheckBox1, CheckBox2,      RadioButton1,      RadioButton2, CheckBox4,
-      CheckBox5, CheckBox6,      CheckBox3,         Memo1,        Edit1,
-      Button1,   RadioButton3,   RadioButton4};
+      CheckBox1, CheckBox2,      CheckBoxSignals,   RadioButton1, RadioButton2,
+      CheckBox4, CheckBox5,      CheckBox6,         CheckBox3,    Memo1,
+      Edit1,     Button1,        RadioButton3,      RadioButton4};
   std::vector<QWidget*> chain;
   for (const QWidget* widget : order) {
     chain.push_back(const_cast<QWidget*>(widget));
@@ -357,6 +371,7 @@ void TMainForm::FormCreate() {
   RadioButton1->setEnabled(false);
   RadioButton2->setEnabled(false);
   RadioButton3->setChecked(true);
+  update_signal_box();
   Edit1->setText(QDir::currentPath() + QLatin1Char('/') + QLatin1String(multinuc_list_name));
 }
 
@@ -368,6 +383,14 @@ void TMainForm::source_chosen(std::size_t index) {
     const int entry = FilterComboBox1->findData(QString::fromUtf8(row.filters.front().pattern));
     if (entry >= 0) FilterComboBox1->setCurrentIndex(entry);
   }
+}
+
+void TMainForm::update_signal_box() {
+  bool rs3 = false;
+  for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
+    if (sources()[i].name == "rs3") rs3 = source_buttons_[i]->isChecked();
+  }
+  CheckBoxSignals->setEnabled(CheckBox2->isChecked() && rs3);
 }
 
 void TMainForm::output_toggled(std::size_t index) {
@@ -430,6 +453,7 @@ conversion_options TMainForm::options() const {
   }
   result.spans_in_structure = RadioButton1->isChecked();
   result.warnings = CheckBox3->isChecked();
+  if (CheckBoxSignals->isEnabled() && CheckBoxSignals->isChecked()) result.signal_types = {"dm"};
   return result;
 }
 

@@ -50,6 +50,8 @@ class TMainForm : public QWidget, public run_ui {
   QRadioButton* RadioButton2;
   QRadioButton* RadioButton1;
   QCheckBox* CheckBox2;
+  // Under CheckBox2: markers from the files' dm signals; counts only for RS3 files.
+  QCheckBox* CheckBoxSignals;
   QCheckBox* CheckBox6;
   QCheckBox* CheckBox5;
   QCheckBox* CheckBox4;
@@ -111,6 +113,7 @@ class TMainForm : public QWidget, public run_ui {
   void output_toggled(std::size_t index);
   std::size_t box_index(const QCheckBox* box) const;
   void show_idle();
+  void update_signal_box();
 
   form_host& host_;
   tessmark_state state_;

@@ -1,6 +1,8 @@
 // The relation record file: one record per relation instance of the tree, in pre-order.
+#include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,7 +57,55 @@ record_fields record_of(const node_tree& n, const std::string& from) {
   return f;
 }
 
+// Internal nodes that make records, in pre-order; an empty relation ends the walk below it.
+template <typename Visit>
+void for_each_record_node(const node_tree* node, Visit visit) {
+  std::vector<const node_tree*> stack{node};
+  while (!stack.empty()) {
+    const node_tree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr || n->relation.empty() || !n->left || !n->right) continue;
+    visit(*n);
+    stack.push_back(n->right.get());
+    stack.push_back(n->left.get());
+  }
+}
+
 }  // namespace
+
+relation_spans relation_record_spans(const node_tree* node) {
+  relation_spans spans;
+  // One walk numbers the leaves in text order and gives every node its run of them.
+  std::unordered_map<const node_tree*, relation_spans::range> runs;
+  std::vector<std::pair<const node_tree*, bool>> stack{{node, false}};
+  while (!stack.empty()) {
+    auto [n, children_done] = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->id != -1) {
+      runs[n] = {spans.leaves.size(), spans.leaves.size() + 1};
+      spans.leaves.push_back(n->id);
+      continue;
+    }
+    if (children_done) {
+      runs[n].end = spans.leaves.size();
+      continue;
+    }
+    runs[n].begin = spans.leaves.size();
+    stack.push_back({n, true});
+    stack.push_back({n->right.get(), false});
+    stack.push_back({n->left.get(), false});
+  }
+  int top = 0;
+  for (int id : spans.leaves) top = std::max(top, id);
+  spans.position.assign(static_cast<std::size_t>(top) + 1, std::string::npos);
+  for (std::size_t k = 0; k < spans.leaves.size(); ++k)
+    spans.position[static_cast<std::size_t>(spans.leaves[k])] = k;
+  for_each_record_node(node, [&](const node_tree& n) {
+    spans.records.push_back({runs[n.left.get()], runs[n.right.get()]});
+  });
+  return spans;
+}
 
 std::string fill_labels(node_tree* node) {
   if (node == nullptr) return "";
@@ -97,18 +147,21 @@ std::vector<record_fields> relation_records(const std::string& input_path, const
 }
 
 relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
-                                               bool keep_annotations) {
+                                               bool keep_annotations, const record_fill& fill) {
   const std::string path = input_path + ".lorvan";
   relation_record_outcome outcome;
   // Read before anything is written: an old file that is no record file stops here, intact.
   annotation_carry_over carry =
       keep_annotations ? annotation_carry_over::read_old_file(path) : annotation_carry_over();
   std::vector<record_fields> records = relation_records(input_path, node);
-  std::string content;
-  for (record_fields& record : records) {
-    if (carry.holds_annotations()) carry.carry_into(record);
-    content += record_format::format_record(record);
+  std::vector<bool> carried(records.size(), false);
+  if (carry.holds_annotations()) {
+    for (std::size_t k = 0; k < records.size(); ++k) carried[k] = carry.carry_into(records[k]);
   }
+  // Annotations carried over win: the fill leaves the records that took one alone.
+  if (fill) fill(records, carried);
+  std::string content;
+  for (const record_fields& record : records) content += record_format::format_record(record);
   if (carry.holds_annotations()) {
     outcome.annotations_carried = true;
     outcome.kept = carry.kept();

@@ -1,7 +1,9 @@
 // The outputs derived from the tree of one file, and the run-wide tree statistics.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +37,33 @@ struct relation_record_outcome {
 // Writes input_path + ".lorvan" whole, with the records of `node` (none for an absent tree).
 // With `keep_annotations`, the annotations of an existing file pass to the matching new
 // records first, and the old file is kept under a backup name when some find no record.
+// `fill`, when given, fills further fields of the new records (markers from signals) after
+// the carry-over; `carried` tells which records took annotations, which it must leave alone.
+using record_fill =
+    std::function<void(std::vector<record_fields>& records, const std::vector<bool>& carried)>;
 relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
-                                               bool keep_annotations = false);
+                                               bool keep_annotations = false,
+                                               const record_fill& fill = {});
+
+// The segments under the two spans of each record, in the records' order. The leaves of any
+// node are a run of the tree's leaves, so each span is a range of `leaves`.
+struct relation_spans {
+  struct range {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t size() const { return end - begin; }
+  };
+  std::vector<int> leaves;            // segment ids in the tree's leaf order
+  std::vector<std::size_t> position;  // [segment id]: its place in `leaves`, or npos
+  std::vector<std::array<range, 2>> records;
+
+  bool holds(const range& span, int segment) const {
+    if (segment < 0 || static_cast<std::size_t>(segment) >= position.size()) return false;
+    std::size_t at = position[static_cast<std::size_t>(segment)];
+    return at >= span.begin && at < span.end;
+  }
+};
+relation_spans relation_record_spans(const node_tree* node);
 
 // Logs a warning for each annotated old record that found no new one (whether or not
 // warnings are on: they are about data), then the summary of what was kept and where the

@@ -27,6 +27,7 @@
 #include "database/ui/form_scale.h"
 #include "database/ui/guarded_controls.h"
 #include "database/ui/import_form.h"
+#include "database/ui/marker_highlight.h"
 #include "database/ui/message_boxes.h"
 #include "database/ui/text_encoding.h"
 #include "database/ui/tree_view.h"
@@ -151,6 +152,7 @@ TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, save_file_chooser
   binding_.on_loaded([this] {
     navigator_->follow(state_.table->bof(), state_.table->eof());
     if (tree_view_) tree_view_->follow();
+    show_marker_highlights();
   });
 
   tree_view_ = new tree_view(state_, this);
@@ -227,6 +229,13 @@ void TMainForm::build_record_group(QWidget* central) {
   binding_.bind(marker2, "Marker2", false);
   binding_.bind(position2, "Position2");
   tab_order.insert(tab_order.end(), {marker1, position1, marker2, position2});
+  span1_ = span1;
+  span2_ = span2;
+  marker1_ = marker1;
+  marker2_ = marker2;
+  // The highlight follows a marker as it is typed, before the record is stored.
+  for (QLineEdit* marker : {marker1, marker2})
+    connect(marker, &QLineEdit::textChanged, this, [this] { show_marker_highlights(); });
 
   auto* previous_text = make_button(group, "Button2", "Previous text");
   place(previous_text, 112, 368, 84, 25);
@@ -407,6 +416,11 @@ std::vector<std::string> TMainForm::search_bytes(QComboBox* box) const {
 }
 
 bool TMainForm::forward() const { return forward_->isChecked(); }
+
+void TMainForm::show_marker_highlights() {
+  highlight_marker(*span1_, marker1_->text());
+  highlight_marker(*span2_, marker2_->text());
+}
 
 void TMainForm::FormCreate() {
   run_command([this] {

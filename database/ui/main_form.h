@@ -16,6 +16,7 @@
 class QComboBox;
 class QDialog;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -102,6 +103,8 @@ class TMainForm : public QMainWindow {
   // The bytes to search for: the listed value's own when it was picked, else each encoding.
   std::vector<std::string> search_bytes(QComboBox* box) const;
   bool forward() const;
+  // Marks the words of each marker in its span text.
+  void show_marker_highlights();
 
   lorvan_state& state_;
   std::unique_ptr<lorvan_ui> own_messages_;
@@ -113,6 +116,10 @@ class TMainForm : public QMainWindow {
   QComboBox* relation_box_ = nullptr;  // ComboBox1
   QComboBox* text_box_ = nullptr;      // ComboBox4
   QLineEdit* marker_box_ = nullptr;    // Edit3
+  QPlainTextEdit* span1_ = nullptr;    // DBMemo1
+  QPlainTextEdit* span2_ = nullptr;    // DBMemo2
+  QLineEdit* marker1_ = nullptr;       // DBEdit11
+  QLineEdit* marker2_ = nullptr;       // DBEdit13
   QRadioButton* forward_ = nullptr;    // RadioButton1
   tree_view* tree_view_ = nullptr;
   TAboutForm* about_form_ = nullptr;

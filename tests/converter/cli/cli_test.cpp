@@ -69,8 +69,9 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
   EXPECT_EQ(r.code, 0);
   for (const char* text :
        {"--source sgml|rs3|dis", "      dis", "--multinuc-list", "--logical-structure",
-        "--spans-in-structure", "--relation-records", "--xml", "--tree-statistics", "--dis-harvest",
-        "--warnings", "-C DIR", "--quiet", "--discard-annotations", "Exit status", "  3  "}) {
+        "--spans-in-structure", "--relation-records", "--signals TYPES", "--xml",
+        "--tree-statistics", "--dis-harvest", "--warnings", "-C DIR", "--quiet",
+        "--discard-annotations", "Exit status", "  3  "}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -107,7 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"SourceWithoutValue", "--xml a.sgml --source", "--source needs a value"},
         usage_case{"FlagWithValue", "--xml=yes a.sgml", "option '--xml' takes no value"},
         usage_case{"RunDirectoryMissing", "--xml a.sgml -C", "-C needs a directory"},
-        usage_case{"RunDirectoryAbsent", "--dis-harvest a.dis -C nowhere", "is not a directory"}),
+        usage_case{"RunDirectoryAbsent", "--dis-harvest a.dis -C nowhere", "is not a directory"},
+        usage_case{"SignalsWithoutValue", "--source rs3 --relation-records a.rs4 --signals",
+                   "--signals needs a list of signal types"},
+        usage_case{"SignalsEmpty", "--source rs3 --relation-records --signals=, a.rs4",
+                   "--signals needs at least one signal type"},
+        usage_case{"SignalsFromSgml", "--relation-records --signals dm a.sgml",
+                   "--signals needs --source rs3"},
+        usage_case{"SignalsWithoutRecords", "--source rs3 --xml --signals dm a.rs4",
+                   "--signals needs --relation-records"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
@@ -134,6 +143,24 @@ TEST_F(CliTest, RunFailureExitsWithOneNamingTheFileAndLine) {
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
 }
 
+// A signal that cannot be read ends the run naming file and line, as a bad id does.
+TEST_F(CliTest, SignalWithAnInvalidTokenExitsWithOne) {
+  write("t.rs4",
+        "<segment id=\"1\" parent=\"2\" relname=\"cause\">It rained ,</segment>\n"
+        "<segment id=\"2\">so we stayed .</segment>\n"
+        "<signal source=\"1\" type=\"dm\" tokens=\"4,x\"/>\n");
+  cli_result r = run("--source rs3 --relation-records --signals dm t.rs4");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find((dir_ / "t.rs4").string() + ":3: 'x' is not a valid integer"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(run("--source rs3 --relation-records --signals lexical t.rs4").code, 0)
+      << "signals of other types are not read";
+  EXPECT_EQ(read(dir_ / "t.rs4.lorvan"),
+            "cause#False#False#False#SN#<1> It rained ,#1#1#<2> so we stayed .#2#2#" +
+                (dir_ / "t.rs4.lorvan").string() + "#0######\r\n");
+}
+
 TEST_F(CliTest, MalformedDisTreeExitsWithOneAndWritesNothingForIt) {
   write("good.dis", "( Root (leaf 1) (text _!fine_!) )\n");
   write("t.dis",
@@ -147,6 +174,27 @@ TEST_F(CliTest, MalformedDisTreeExitsWithOneAndWritesNothingForIt) {
   EXPECT_FALSE(fs::exists(dir_ / "t.dis.xml"));
   EXPECT_FALSE(fs::exists(dir_ / "t.dis.lorvan"));
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
+}
+
+// Converting again keeps what annotators wrote: carried annotations win over the signals of
+// their record, and the other records still get theirs.
+TEST_F(CliTest, CarriedAnnotationsWinOverSignals) {
+  std::ifstream fixture(fs::path(TEST_ROOT_DIR) / "golden" / "rs4_signals" / "positions.rs4",
+                        std::ios::binary);
+  write("p.rs4", std::string(std::istreambuf_iterator<char>(fixture), {}));
+  const std::string args = "--source rs3 --relation-records --signals dm p.rs4";
+  ASSERT_EQ(run(args).code, 0);
+  std::string records = read(dir_ / "p.rs4.lorvan");
+  const std::string signalled = "#If#Beginning####\r\n";
+  const std::size_t at = records.find(signalled);
+  ASSERT_NE(at, std::string::npos) << records;
+  records.replace(at, signalled.size(), "#Provided#Beginning###typed by hand#\r\n");
+  write("p.rs4.lorvan", records);
+  ASSERT_EQ(run(args).code, 0);
+  const std::string again = read(dir_ / "p.rs4.lorvan");
+  EXPECT_NE(again.find("#Provided#Beginning###typed by hand#\r\n"), std::string::npos) << again;
+  EXPECT_EQ(again.find(signalled), std::string::npos) << again;
+  EXPECT_NE(again.find("###then#End##\r\n"), std::string::npos) << again;
 }
 
 TEST_F(CliTest, DefaultMultinucListIsInTheStartDirectory) {

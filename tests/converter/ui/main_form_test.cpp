@@ -123,6 +123,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
       {"RadioButton2", "Store text spans in an independent file"},
       {"RadioButton1", "Include text spans in the structure"},
       {"CheckBox2", "Produce Velmora input data"},
+      {"CheckBoxSignals", "Fill markers from signals (dm)"},
       {"CheckBox6", "Extract tree structure statistics"},
       {"CheckBox5", "Produce XML file (Tavrin format)"},
       {"CheckBox4", "Retrieve relations from DIS files"},
@@ -177,7 +178,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   // Tab order, from "Go!" on, among the controls that take focus.
   const QStringList expected_order = {
       "Button2",   "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
-      "CheckBox1", "CheckBox2",      "RadioButton1",      "RadioButton2", "CheckBox4",
+      "CheckBox1", "CheckBox2",      "CheckBoxSignals", "RadioButton1",      "RadioButton2", "CheckBox4",
       "CheckBox5", "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
       "Button1",   "RadioButton3",   "RadioButton4",      "RadioButton5"};
   QStringList order;
@@ -285,6 +286,53 @@ TEST_F(MainFormTest, RulesBetweenControls) {
     EXPECT_EQ(ticked_of(form), c.ticked) << c.title;
     EXPECT_EQ(disabled_of(form), c.disabled) << c.title;
   }
+}
+
+// The signal box counts only where its markers can land: relation records of RS3 files.
+TEST_F(MainFormTest, SignalBoxNeedsVelmoraDataFromRs3Files) {
+  struct signal_case {
+    const char* title;
+    std::vector<const char*> clicks;
+    bool enabled;
+  };
+  const signal_case cases[] = {
+      {"at start the annotation tool is chosen", {}, false},
+      {"RSTTool with Velmora data", {"RadioButton4"}, true},
+      {"RSTTool without Velmora data", {"RadioButton4", "CheckBox2"}, false},
+      {"back to the annotation tool", {"RadioButton4", "RadioButton3"}, false},
+      {"DIS harvest unticks Velmora data", {"RadioButton4", "CheckBox4"}, false},
+      {"Velmora data ticked again", {"RadioButton4", "CheckBox4", "CheckBox2"}, true},
+  };
+  for (const signal_case& c : cases) {
+    TMainForm form(host);
+    form.CheckBoxSignals->setChecked(true);
+    for (const char* name : c.clicks) {
+      auto* control = form.findChild<QAbstractButton*>(QString::fromLatin1(name));
+      ASSERT_NE(control, nullptr) << name;
+      control->setChecked(qobject_cast<QRadioButton*>(control) ? true : !control->isChecked());
+    }
+    EXPECT_EQ(form.CheckBoxSignals->isEnabled(), c.enabled) << c.title;
+    // A ticked box that does not count asks for no signals.
+    EXPECT_EQ(form.options().signal_types,
+              c.enabled ? std::vector<std::string>{"dm"} : std::vector<std::string>{})
+        << c.title;
+  }
+}
+
+TEST_F(MainFormTest, SignalBoxFillsTheMarkersOfTheRecords) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/../../golden/rs4_signals/positions.rs4"),
+                          in_work("positions.rs4")));
+  TMainForm form(host);
+  form.show();
+  form.RadioButton4->setChecked(true);
+  form.CheckBoxSignals->setChecked(true);
+  form.FileListBox1->findItems("positions.rs4", Qt::MatchExactly).front()->setSelected(true);
+  screenshot(form, "tessmark_signals.png");
+  form.Button2->click();
+  EXPECT_EQ(host.messages, QStringList({"Done!"}));
+  const std::string records = read_bytes(in_work("positions.rs4.lorvan"));
+  EXPECT_NE(records.find("#If#Beginning####\r\n"), std::string::npos) << records;
+  EXPECT_NE(records.find("###then#End##\r\n"), std::string::npos) << records;
 }
 
 TEST_F(MainFormTest, OpenSetsTheListPathUnlessCancelled) {

@@ -4,7 +4,10 @@
 //
 // A case folder holds its inputs, "command.txt" (the arguments; file names relative to the
 // folder, which is the current directory of the run) and the expected outputs. Outputs name
-// the absolute path of their input, so the folder of the run is written as @DIR@.
+// the absolute path of their input, so the folder of the run is written as @DIR@. Real
+// documents stay in the shared corpora: a case's "corpus.txt" names them, one path relative
+// to the corpus folder per line, and they are copied into the run's folder; the case is
+// skipped when the corpus is absent.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path golden_root = fs::path(TEST_ROOT_DIR) / "golden";
+const fs::path corpus_root = CORPUS_DIR;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,6 +68,21 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+// The corpus documents that a case converts besides its own inputs.
+std::vector<fs::path> corpus_documents(const std::string& name) {
+  std::vector<fs::path> documents;
+  std::istringstream lines(read_file(golden_root / name / "corpus.txt"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) documents.emplace_back(line);
+  return documents;
+}
+
+bool corpus_present(const std::string& name) {
+  for (const fs::path& document : corpus_documents(name))
+    if (!fs::exists(corpus_root / document)) return false;
+  return true;
+}
+
 struct run_result {
   int status = -1;
   std::string stderr_text;
@@ -80,8 +99,11 @@ run_result run_case(const std::string& name, int runs = 1) {
   fs::create_directories(work);
   for (const auto& entry : fs::directory_iterator(source)) {
     const std::string file = entry.path().filename();
-    if (file != "command.txt" && !is_output(file)) fs::copy(entry.path(), work / file);
+    if (file != "command.txt" && file != "corpus.txt" && !is_output(file))
+      fs::copy(entry.path(), work / file);
   }
+  for (const fs::path& document : corpus_documents(name))
+    fs::copy(corpus_root / document, work / document.filename());
   std::string args = read_file(source / "command.txt");
   while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
   run_result result;
@@ -105,6 +127,7 @@ class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, OutputsMatchByteForByte) {
   const fs::path folder = golden_root / GetParam();
+  if (!corpus_present(GetParam())) GTEST_SKIP() << "a corpus document of the case is absent";
   const run_result result = run_case(GetParam());
   EXPECT_EQ(result.status, 0) << result.stderr_text;
 

@@ -1,0 +1,198 @@
+#include "converter/readers/rs3_signals.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "converter/readers/byte_source.h"
+#include "converter/readers/reader_support.h"
+
+namespace tessmark {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value of attribute `name` in an element line, found by name wherever it stands.
+std::optional<std::string_view> attribute(std::string_view line, std::string_view name) {
+  std::size_t from = 0;
+  while (true) {
+    std::size_t at = line.find(name, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t after = at + name.size();
+    from = at + 1;
+    if (at == 0 || !is_space(line[at - 1])) continue;
+    if (after + 1 >= line.size() || line[after] != '=' || line[after + 1] != '"') continue;
+    std::size_t open = after + 2;
+    std::size_t close = line.find('"', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    return line.substr(open, close - open);
+  }
+}
+
+// Numbers the tokens of every declared segment, in increasing id.
+void number_tokens(const tessmark_state& state, rs3_signal_set& set) {
+  set.first_token.assign(static_cast<std::size_t>(state.leaf_limit) + 1, 0);
+  set.token_count.assign(static_cast<std::size_t>(state.leaf_limit) + 1, 0);
+  for (int id = 1; id <= state.leaf_limit; ++id) {
+    const node_vector& entry = state.nodes[id];
+    if (!entry.declared) continue;
+    const std::string& text = entry.text;
+    set.first_token[id] = static_cast<int>(set.token_words.size()) + 1;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      if (end > at) {
+        set.token_words.emplace_back(text, at, end - at);
+        set.token_segment.push_back(id);
+      }
+      at = end + 1;
+    }
+    set.token_count[id] = static_cast<int>(set.token_words.size()) + 1 - set.first_token[id];
+  }
+}
+
+// How many lines end in `text`: CR LF, LF and a lone CR each end one.
+std::size_t line_ends(std::string_view text) {
+  std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (text.find('\r') != std::string_view::npos) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++count;
+    }
+  }
+  return count;
+}
+
+class signal_scanner {
+ public:
+  signal_scanner(const tessmark_state& state, conversion_log& log, const std::string& path,
+                 const std::vector<std::string>& types)
+      : state_(state), log_(log), source_(path), types_(types) {}
+
+  rs3_signal_set read() {
+    number_tokens(state_, set_);
+    std::string_view text = source_.text();
+    // Only signal lines matter: jump from one to the next, counting the line ends passed
+    // for messages.
+    std::size_t line_start = 0;
+    std::size_t line_number = 1;
+    for (std::size_t at = text.find("<signal "); at != std::string_view::npos;
+         at = text.find("<signal ", at + 1)) {
+      std::size_t begin = text.find_last_of("\r\n", at);
+      begin = begin == std::string_view::npos ? 0 : begin + 1;
+      if (begin < line_start) continue;  // a second signal on a line already read
+      line_number += line_ends(text.substr(line_start, begin - line_start));
+      std::size_t end = text.find_first_of("\r\n", at);
+      if (end == std::string_view::npos) end = text.size();
+      read_signal(text.substr(begin, end - begin), begin, line_number);
+      line_start = begin;
+      at = end;
+    }
+    return std::move(set_);
+  }
+
+ private:
+  void read_signal(std::string_view line, std::size_t line_offset, std::size_t line_number) {
+    std::optional<std::string_view> type = attribute(line, "type");
+    if (!type || std::find(types_.begin(), types_.end(), *type) == types_.end()) return;
+    std::optional<std::string_view> source = attribute(line, "source");
+    std::optional<std::string_view> tokens = attribute(line, "tokens");
+    if (!source) fail(line_offset, "a signal needs a source");
+    if (!tokens || tokens->empty()) return;  // nothing in the text to point at
+    rs3_signal signal;
+    signal.line = line_number;
+    signal.source = std::string(*source);
+    signal.type = std::string(*type);
+    signal.token_list = std::string(*tokens);
+    if (source->find('-') != std::string_view::npos) {
+      // A secondary edge carries no relation record of the tree.
+      warn(signal, "names a secondary edge; it is skipped");
+      return;
+    }
+    const std::size_t source_at =
+        line_offset + static_cast<std::size_t>(source->data() - line.data());
+    int raw = parse_id_value(source_, *source, source_at);
+    check_id_range(source_, source_at, "signal source", raw, 1, state_.leaf_limit);
+    // Mapped as the reader maps parents: a raw id that names no segment names a group.
+    int id = state_.nodes[raw].declared ? raw : raw + state_.leaf_limit;
+    std::size_t token_at = line_offset + static_cast<std::size_t>(tokens->data() - line.data());
+    std::size_t from = 0;
+    while (from <= tokens->size()) {
+      std::size_t comma = tokens->find(',', from);
+      if (comma == std::string_view::npos) comma = tokens->size();
+      signal.tokens.push_back(
+          parse_id_value(source_, tokens->substr(from, comma - from), token_at + from));
+      from = comma + 1;
+    }
+    if (state_.nodes[id].declared) {
+      signal.relation = state_.nodes[id].relation;
+      signal.subtree = subtree_segments(id);
+    }
+    set_.signals.push_back(std::move(signal));
+  }
+
+  // The segments among `top` and every node whose parent chain reaches it.
+  std::vector<int> subtree_segments(int top) {
+    if (children_.empty()) {
+      children_.resize(max_nodes + 1);
+      for (int id = 1; id <= max_nodes; ++id) {
+        const node_vector& entry = state_.nodes[id];
+        if (entry.declared && entry.parent >= 1 && entry.parent <= max_nodes)
+          children_[entry.parent].push_back(id);
+      }
+    }
+    // Every node has one parent, so the walk down meets a node twice only where the parent
+    // chain of `top` loops back to it.
+    std::vector<int> segments;
+    std::vector<int> stack{top};
+    while (!stack.empty()) {
+      int id = stack.back();
+      stack.pop_back();
+      if (id <= state_.leaf_limit) segments.push_back(id);
+      for (int child : children_[id]) {
+        if (child != top) stack.push_back(child);
+      }
+    }
+    std::sort(segments.begin(), segments.end());
+    return segments;
+  }
+
+  void warn(const rs3_signal& signal, const std::string& what) {
+    if (!state_.warnings_enabled) return;
+    log_.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + signal.type +
+                  " signal of source " + signal.source + " (tokens " + signal.token_list + ") " +
+                  what);
+  }
+
+  [[noreturn]] void fail(std::size_t offset, const std::string& what) {
+    throw run_failure(source_.where(offset) + what);
+  }
+
+  const tessmark_state& state_;
+  conversion_log& log_;
+  byte_source source_;
+  const std::vector<std::string>& types_;
+  rs3_signal_set set_;
+  std::vector<std::vector<int>> children_;  // built at the first signal that needs it
+};
+
+}  // namespace
+
+std::vector<std::string> split_signal_types(std::string_view list) {
+  std::vector<std::string> types;
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    std::size_t comma = list.find(',', from);
+    if (comma == std::string_view::npos) comma = list.size();
+    if (comma > from) types.emplace_back(list.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return types;
+}
+
+rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log,
+                                const std::string& path, const std::vector<std::string>& types) {
+  return signal_scanner(state, log, path, types).read();
+}
+
+}  // namespace tessmark

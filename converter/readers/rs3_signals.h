@@ -1,0 +1,52 @@
+// Signals of RS3 files in the rstWeb variant with a <signals> section: each names the node
+// that carries a relation and the token numbers that signal it. Read beside the RS3 reader,
+// against the node table as that reader left it, before the normaliser repairs it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/conversion_log.h"
+#include "converter/model.h"
+
+namespace tessmark {
+
+// One signal of a chosen type whose source is a node of the file.
+struct rs3_signal {
+  std::size_t line = 0;  // in the file, for messages
+  std::string source;    // as written, for messages
+  std::string type;
+  std::string relation;      // the relname of the source node
+  std::vector<int> subtree;  // segment ids of the source node's subtree, ascending
+  std::vector<int> tokens;   // token numbers as written, from 1
+  std::string token_list;    // as written, for messages
+};
+
+// The signals of one file with the tokens they point into. Tokens are numbered from 1 over
+// the segments in increasing id, each segment's text split on spaces.
+struct rs3_signal_set {
+  std::vector<rs3_signal> signals;
+  std::vector<std::string> token_words;  // [token - 1]
+  std::vector<int> token_segment;        // [token - 1]
+  // Per segment id: the number of its first token and how many it has (0 when none).
+  std::vector<int> first_token;
+  std::vector<int> token_count;
+
+  bool has_token(int token) const {
+    return token >= 1 && static_cast<std::size_t>(token) <= token_words.size();
+  }
+};
+
+// Splits "dm,orphan" into its types; empty pieces are dropped.
+std::vector<std::string> split_signal_types(std::string_view list);
+
+// Reads the <signal .../> lines of `path` whose type is in `types`. The node table must hold
+// the file as read by read_rs3. Signals of a secondary edge ("A-B") and signals without
+// tokens are left out, the former with a warning. A source or token that is not a number
+// ends the run with a message naming file and line.
+rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log,
+                                const std::string& path, const std::vector<std::string>& types);
+
+}  // namespace tessmark

@@ -1,0 +1,155 @@
+#include "converter/writers/signal_markers.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/relation_record.h"
+
+namespace tessmark {
+
+namespace {
+
+constexpr std::size_t marker1_field = 13;  // Marker1, Position1, Marker2, Position2 follow
+
+using span_range = relation_spans::range;
+
+bool holds_all(const relation_spans& spans, const span_range& span,
+               const std::vector<int>& wanted) {
+  return std::all_of(wanted.begin(), wanted.end(),
+                     [&](int segment) { return spans.holds(span, segment); });
+}
+
+// 1 or 2 for the span whose segments hold `token`, 0 for neither.
+int side_of(const rs3_signal_set& set, const relation_spans& spans,
+            const std::array<span_range, 2>& record, int token) {
+  if (!set.has_token(token)) return 0;
+  int segment = set.token_segment[static_cast<std::size_t>(token) - 1];
+  if (spans.holds(record[0], segment)) return 1;
+  if (spans.holds(record[1], segment)) return 2;
+  return 0;
+}
+
+// Tokens of nothing but ASCII punctuation (quotes, brackets, commas) do not count as the
+// first or last word of a span; bytes of 128 and above belong to letters of other scripts.
+bool is_word(std::string_view token) {
+  for (char c : token) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 128 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'))
+      return true;
+  }
+  return false;
+}
+
+// The first and last word token of a span, or 0 when it has none.
+std::pair<int, int> word_bounds(const rs3_signal_set& set, const std::vector<int>& segments) {
+  int first = 0;
+  int last = 0;
+  for (int segment : segments) {
+    if (segment < 1 || static_cast<std::size_t>(segment) >= set.first_token.size()) continue;
+    for (int k = 0; k < set.token_count[segment]; ++k) {
+      int token = set.first_token[segment] + k;
+      if (!is_word(set.token_words[static_cast<std::size_t>(token) - 1])) continue;
+      if (first == 0) first = token;
+      last = token;
+    }
+  }
+  return {first, last};
+}
+
+// The markers that the signals of one record give to one of its sides.
+struct side_markers {
+  std::vector<int> tokens;
+  int signal_count = 0;  // signals with at least one token on this side
+};
+
+std::string marker_text(const rs3_signal_set& set, std::vector<int> tokens) {
+  std::sort(tokens.begin(), tokens.end());
+  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+  std::string text;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (k > 0) text += tokens[k] == tokens[k - 1] + 1 ? " " : " ... ";
+    text += set.token_words[static_cast<std::size_t>(tokens[k]) - 1];
+  }
+  return record_format::flatten(text);
+}
+
+std::string position_of(const rs3_signal_set& set, const side_markers& side,
+                        const std::vector<int>& segments) {
+  if (side.signal_count >= 2) return "Multiple";
+  auto [first, last] = word_bounds(set, segments);
+  auto [low, high] = std::minmax_element(side.tokens.begin(), side.tokens.end());
+  if (*low == first) return "Beginning";
+  if (*high == last) return "End";
+  return "Middle";
+}
+
+}  // namespace
+
+int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
+                      const std::vector<record_fields>& records, const relation_spans& spans) {
+  if (signal.relation.empty() || signal.subtree.empty()) return -1;
+  const std::string relation = record_format::flatten(signal.relation);
+  int best = -1;
+  std::size_t best_size = 0;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (records[r][0] != relation) continue;
+    const std::array<span_range, 2>& record = spans.records[r];
+    if (!holds_all(spans, record[0], signal.subtree) &&
+        !holds_all(spans, record[1], signal.subtree))
+      continue;
+    bool tokens_inside = std::all_of(signal.tokens.begin(), signal.tokens.end(), [&](int token) {
+      return side_of(set, spans, record, token) != 0;
+    });
+    if (!tokens_inside) continue;
+    std::size_t size = record[0].size() + record[1].size();
+    if (best == -1 || size < best_size) {
+      best = static_cast<int>(r);
+      best_size = size;
+    }
+  }
+  return best;
+}
+
+void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>& records,
+                          const relation_spans& spans, conversion_log& log, bool warnings,
+                          const std::vector<bool>& keep) {
+  // Per record that takes a signal: the markers of its two sides.
+  std::unordered_map<std::size_t, std::array<side_markers, 2>> placed;
+  for (const rs3_signal& signal : set.signals) {
+    int r = record_for_signal(signal, set, records, spans);
+    if (r < 0) {
+      if (warnings) {
+        log.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + signal.type +
+                     " signal of source " + signal.source + " (tokens " + signal.token_list +
+                     ") fits no relation record");
+      }
+      continue;
+    }
+    auto& sides = placed[static_cast<std::size_t>(r)];
+    bool on_side[2] = {false, false};
+    for (int token : signal.tokens) {
+      int side = side_of(set, spans, spans.records[static_cast<std::size_t>(r)], token) - 1;
+      sides[side].tokens.push_back(token);
+      on_side[side] = true;
+    }
+    for (int side = 0; side < 2; ++side)
+      if (on_side[side]) ++sides[side].signal_count;
+  }
+  for (auto& [r, sides] : placed) {
+    if (r < keep.size() && keep[r]) continue;
+    record_fields& record = records[r];
+    for (int side = 0; side < 2; ++side) {
+      if (sides[side].tokens.empty()) continue;
+      const span_range& span = spans.records[r][static_cast<std::size_t>(side)];
+      std::vector<int> segments(spans.leaves.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                                spans.leaves.begin() + static_cast<std::ptrdiff_t>(span.end));
+      std::sort(segments.begin(), segments.end());
+      record[marker1_field + 2 * side] = marker_text(set, sides[side].tokens);
+      record[marker1_field + 2 * side + 1] = position_of(set, sides[side], segments);
+    }
+  }
+}
+
+}  // namespace tessmark
