@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "common/utf8.h"
+
 namespace tree_picture {
 
 namespace {
@@ -23,54 +25,7 @@ constexpr double arc_rise = 22;  // an arc's apex below its relation's span line
 constexpr const char* ink = "#222222";
 constexpr const char* label_ink = "#1f4e9a";
 
-// Decodes the whole text as UTF-8 when it is valid, else each byte as ISO-8859-1.
-std::u32string decode(std::string_view bytes) {
-  std::u32string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    std::size_t extra;
-    char32_t code;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      code = c & 0x07;
-    } else {
-      extra = 0;
-      code = 0;
-    }
-    bool valid = extra > 0 && i + extra < n;
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(bytes[i + k]);
-      if ((d & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (d & 0x3F);
-    }
-    if (valid && ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) ||
-                  code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
-      valid = false;
-    }
-    if (!valid) {
-      out.clear();
-      for (char byte : bytes) out.push_back(static_cast<unsigned char>(byte));
-      return out;
-    }
-    out.push_back(code);
-    i += extra + 1;
-  }
-  return out;
-}
+using utf8::decode;
 
 // Characters XML 1.0 refuses become a space (controls) or U+FFFD (the two non-characters).
 char32_t xml_safe(char32_t c) {

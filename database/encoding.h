@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
 #include "database/table.h"
 
 namespace lorvan {
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF). Plain ASCII is UTF-8.
-bool is_utf8(std::string_view bytes);
+using ::utf8::is_utf8;
 
 enum class text_encoding { utf8, latin1 };
 

@@ -1,0 +1,18 @@
+// Texts are bytes: UTF-8 in today's corpora, ISO-8859-1 in older ones. Both programs read a
+// text as UTF-8 only when all of it is well-formed, so one stray byte never garbles the rest.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace utf8 {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF). Plain ASCII is UTF-8.
+bool is_utf8(std::string_view bytes);
+
+// The characters of the text: decoded as UTF-8 when it is well-formed, else each byte as
+// ISO-8859-1.
+std::u32string decode(std::string_view bytes);
+
+}  // namespace utf8
