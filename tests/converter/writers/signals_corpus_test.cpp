@@ -16,17 +16,12 @@
 #include <vector>
 
 #include "common/relation_record.h"
+#include "file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using outputs_test::read_file;
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> pieces;

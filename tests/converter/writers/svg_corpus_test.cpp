@@ -12,22 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using outputs_test::count_of;
+using outputs_test::read_file;
 
 TEST(SvgCorpus, EveryGumFileGetsAWellFormedPictureOfItsTree) {
   const fs::path source = fs::path(CORPUS_DIR) / "gum-rs3";
