@@ -22,13 +22,16 @@ echo "== Tessmark: SGML (RST Annotation Tool) =="
    --logical-structure --relation-records --xml --tree-statistics --warnings ./*.sgml*)
 echo "== Tessmark: RS3 (RSTTool) =="
 (cd "$out/rs3" && "$tessmark" --source rs3 --logical-structure --spans-in-structure \
-   --relation-records --xml --tree-statistics --warnings ./*.rs3)
+   --relation-records --xml --tree-statistics --svg --warnings ./*.rs3)
 echo "== Tessmark: relation names of .dis files =="
 (cd "$out/dis" && "$tessmark" --dis-harvest ./*.dis)
+echo "== Tessmark: .dis files as whole trees =="
+(cd "$out/dis" && "$tessmark" --source dis --logical-structure --relation-records --xml --svg \
+   --warnings ./*.dis)
 
 db="$out/Lorvan.db"
 echo "== Lorvan: import the relation records =="
-"$lorvan" --db "$db" import "$out"/sgml/*.lorvan "$out"/rs3/*.lorvan
+"$lorvan" --db "$db" import "$out"/sgml/*.lorvan "$out"/rs3/*.lorvan "$out"/dis/*.lorvan
 "$lorvan" --db "$db" lists
 "$lorvan" --db "$db" stats "$out/statistics_report.txt"
 "$lorvan" --db "$db" export "$out/export.txt"
@@ -45,14 +48,16 @@ if [[ -d "$gum" ]]; then
   echo "== Lorvan: import GUM and report =="
   "$lorvan" --db "$out/gum/Lorvan.db" import "$out"/gum/*.lorvan | tail -n 1
   "$lorvan" --db "$out/gum/Lorvan.db" stats "$out/gum/statistics_report.txt"
-  sed -n '/^\*\*\* Markers/,$p' "$out/gum/statistics_report.txt" | head -n 12
+  # awk rather than sed | head: head closing the pipe early would fail the script under pipefail.
+  awk '/^\*\*\* Markers/ { shown = 1 } shown && n++ < 12' "$out/gum/statistics_report.txt"
 fi
 
 echo
 echo "Outputs are in $out:"
 echo "  sgml/         per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml; statistics.pl, RST_log.txt"
-echo "  rs3/          per file: _RSTrees.txt (texts inside), .lorvan, .xml; statistics.pl, RST_log.txt"
-echo "  dis/          dis_relations.txt, RST_log.txt"
+echo "  rs3/          per file: _RSTrees.txt (texts inside), .lorvan, .xml, .svg; statistics.pl, RST_log.txt"
+echo "  dis/          dis_relations.txt; per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml, .svg;"
+echo "                RST_log.txt (of the tree run)"
 echo "  gum/          (with the shared corpora) GUM with markers from its dm signals: .lorvan,"
 echo "                RST_log.txt, Lorvan.db and statistics_report.txt"
 echo "  Lorvan.db     the relation table; statistics_report.txt and export.txt its reports"
