@@ -29,18 +29,6 @@ std::optional<std::int32_t> integer_of(const field_value& value) {
   return std::nullopt;
 }
 
-std::string with_point(std::string text, std::string_view decimal_point) {
-  if (decimal_point == ".") return text;
-  std::string out;
-  for (char c : text) {
-    if (c == '.')
-      out += decimal_point;
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string span_text(const std::optional<std::int32_t>& low,
                       const std::optional<std::int32_t>& high) {
   auto number = [](const std::optional<std::int32_t>& n) {
@@ -71,7 +59,7 @@ void write_counts(std::string& out, const agreement_counts& c, std::string_view 
                   FormatPercent(c.both_marked + c.neither, n, point) + "% (" +
                   std::to_string(c.both_marked + c.neither) + " of " + std::to_string(n) +
                   "), kappa " +
-                  (kappa ? with_point(record_format::format_general15(*kappa), point)
+                  (kappa ? with_decimal_point(record_format::format_general15(*kappa), point)
                          : std::string("undefined")));
     line(out, std::string(indent) + "marked by both: " + std::to_string(c.both_marked) +
                   ", by this table only: " + std::to_string(c.only_this) + ", by the other only: " +

@@ -83,8 +83,12 @@ std::vector<std::vector<std::uint32_t>> group_entries(std::size_t entry_count,
 
 std::string FormatPercent(std::int64_t part, std::int64_t whole, std::string_view decimal_point) {
   if (whole == 0) return "0";
-  std::string text = record_format::format_general15(static_cast<double>(part * 100) /
-                                                     static_cast<double>(whole));
+  return with_decimal_point(
+      record_format::format_general15(static_cast<double>(part * 100) / static_cast<double>(whole)),
+      decimal_point);
+}
+
+std::string with_decimal_point(std::string text, std::string_view decimal_point) {
   if (decimal_point == ".") return text;
   std::string out;
   for (char c : text) {

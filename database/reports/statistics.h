@@ -19,6 +19,9 @@ std::string FormatPercent(std::int64_t part, std::int64_t whole,
 // The decimal separator of the user's number format (LC_NUMERIC).
 std::string locale_decimal_point();
 
+// A number printed with "." written with the given separator instead.
+std::string with_decimal_point(std::string text, std::string_view decimal_point);
+
 // Counts records one at a time, then writes the five sections of the report. Rows, groups
 // and their lines keep the order in which their first record came.
 class statistics_tally {
