@@ -19,8 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using outputs_test::copy_files;
 using outputs_test::count_of;
 using outputs_test::read_file;
+using outputs_test::run_tessmark;
 
 // Errors the annotations really hold: construction errors that leave a file without a tree.
 const std::map<std::string, std::size_t> known_errors = {{"pcc-rs3", 3}};
@@ -33,23 +35,14 @@ TEST_P(Corpus, EveryFileConvertsWithAllOutputs) {
   const fs::path work =
       fs::temp_directory_path() / ("tessmark_corpus_" + std::to_string(::getpid())) / GetParam();
   fs::remove_all(work);
-  fs::create_directories(work);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(source)) {
-    if (entry.path().extension() != ".rs3") continue;
-    names.push_back(entry.path().filename());
-    fs::copy(entry.path(), work / entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = copy_files(source, work, ".rs3");
   ASSERT_FALSE(names.empty());
 
-  std::string command = "cd '" + work.string() + "' && '" TESSMARK_BIN "' --quiet --source rs3" +
-                        " --logical-structure --relation-records --xml --tree-statistics";
-  for (const std::string& name : names) command += " '" + name + "'";
-  command += " 2> stderr.out";
-  const int raw = std::system(command.c_str());
+  const int status = run_tessmark(
+      work, "--quiet --source rs3 --logical-structure --relation-records --xml --tree-statistics",
+      names);
   const std::string errors_shown = read_file(work / "stderr.out");
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << errors_shown;
+  EXPECT_EQ(status, 0) << errors_shown;
 
   const std::string log = read_file(work / "RST_log.txt");
   auto expected = known_errors.find(GetParam());

@@ -93,12 +93,8 @@ std::map<std::string, std::set<std::size_t>> left_out(const std::string& log) {
 }
 
 int run(const fs::path& work, const std::string& options, const std::vector<std::string>& names) {
-  std::string command =
-      "cd '" + work.string() +
-      "' && '" TESSMARK_BIN "' --quiet --source rs3 --relation-records --warnings " + options;
-  for (const std::string& name : names) command += " '" + name + "'";
-  const int raw = std::system((command + " 2> stderr.out").c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return outputs_test::run_tessmark(
+      work, "--quiet --source rs3 --relation-records --warnings " + options, names);
 }
 
 TEST(SignalCorpus, DiscourseMarkersOfTheWholeFolderLandInTheirSpans) {
@@ -109,16 +105,8 @@ TEST(SignalCorpus, DiscourseMarkersOfTheWholeFolderLandInTheirSpans) {
   const fs::path plain = base / "plain";
   const fs::path marked = base / "marked";
   fs::remove_all(base);
-  fs::create_directories(plain);
-  fs::create_directories(marked);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(source)) {
-    if (entry.path().extension() != ".rs4") continue;
-    names.push_back(entry.path().filename());
-    fs::copy(entry.path(), plain / entry.path().filename());
-    fs::copy(entry.path(), marked / entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = outputs_test::copy_files(source, plain, ".rs4");
+  ASSERT_EQ(outputs_test::copy_files(source, marked, ".rs4"), names);
   ASSERT_FALSE(names.empty());
   ASSERT_EQ(run(plain, "", names), 0) << read_file(plain / "stderr.out");
   ASSERT_EQ(run(marked, "--signals dm", names), 0) << read_file(marked / "stderr.out");

@@ -17,8 +17,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using outputs_test::copy_files;
 using outputs_test::count_of;
 using outputs_test::read_file;
+using outputs_test::run_tessmark;
 
 TEST(SvgCorpus, EveryGumFileGetsAWellFormedPictureOfItsTree) {
   const fs::path source = fs::path(CORPUS_DIR) / "gum-rs3";
@@ -27,22 +29,11 @@ TEST(SvgCorpus, EveryGumFileGetsAWellFormedPictureOfItsTree) {
   const fs::path work =
       fs::temp_directory_path() / ("tessmark_svg_" + std::to_string(::getpid())) / "gum-rs3";
   fs::remove_all(work);
-  fs::create_directories(work);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(source)) {
-    if (entry.path().extension() != ".rs3") continue;
-    names.push_back(entry.path().filename());
-    fs::copy(entry.path(), work / entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = copy_files(source, work, ".rs3");
   ASSERT_FALSE(names.empty());
 
-  std::string command = "cd '" + work.string() +
-                        "' && '" TESSMARK_BIN "' --quiet --source rs3 --svg --relation-records";
-  for (const std::string& name : names) command += " '" + name + "'";
-  command += " 2> stderr.out";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << read_file(work / "stderr.out");
+  ASSERT_EQ(run_tessmark(work, "--quiet --source rs3 --svg --relation-records", names), 0)
+      << read_file(work / "stderr.out");
 
   std::string files;
   for (const std::string& name : names) {
