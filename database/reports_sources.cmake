@@ -1,4 +1,5 @@
 add_library(lorvan_reports STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/writeback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reports/statistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reports/compare.cpp

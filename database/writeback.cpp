@@ -1,12 +1,5 @@
 #include "database/writeback.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "common/relation_record.h"
@@ -18,27 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A failing call that left errno at 0 gives no reason; "Success" would be a lie.
-std::string errno_text(int error) {
-  return error ? std::strerror(error) : "the system gave no reason";
-}
-
-// Mode bits for a file made new: what open() with 0666 would give under the umask.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // The record file lines hold the 18 fields after Id.
 constexpr std::size_t kFirstFileField = 1;
 
 }  // namespace
-
-store_error::store_error(std::string file, const std::string& reason)
-    : std::runtime_error(file + ": " + reason), file_(std::move(file)), reason_(reason) {}
-
-int (*sync_file)(int fd) = ::fsync;
 
 bool is_record_file_name(const std::string& from) {
   // The path opened ends at the first NUL byte: the test must see the bytes that are used.
@@ -74,82 +50,6 @@ record_target resolve_record_target(const std::string& from) {
   return target;
 }
 
-record_file_writer::record_file_writer(const std::string& target, const fs::path& final_path)
-    : target_(target), final_path_(final_path) {
-  // Short whatever the record file's name, so that it fits where the name itself just
-  // fits; hidden, and never containing ".lorvan", so that a file left by a killed store is
-  // never taken for a record file by the import.
-  fs::path folder = final_path_.parent_path();
-  std::string name = (folder.empty() ? fs::path(".") : folder).string() + "/.lvw-XXXXXX";
-  fd_ = ::mkstemp(name.data());
-  if (fd_ < 0) {
-    int error = errno;
-    throw store_error(target_, errno_text(error));
-  }
-  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
-  temp_path_ = name;
-  // The rewritten file keeps the permissions of the one it replaces.
-  struct stat old_file;
-  if (::stat(final_path_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
-    ::fchmod(fd_, old_file.st_mode & 07777);
-  else
-    ::fchmod(fd_, new_file_mode());
-}
-
-record_file_writer::~record_file_writer() { abandon(); }
-
-void record_file_writer::abandon() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
-  temp_path_.clear();
-}
-
-void record_file_writer::write(std::string_view bytes) {
-  buffer_ += bytes;
-  if (buffer_.size() >= (1u << 16)) flush_buffer();
-}
-
-void record_file_writer::flush_buffer() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      abandon();
-      throw store_error(target_, errno_text(error));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
-}
-
-void record_file_writer::commit() {
-  flush_buffer();
-  // On disk before it replaces the old file, so that a crash leaves one of the two whole.
-  // The descriptor is closed whatever fsync says.
-  errno = 0;
-  bool failed = sync_file(fd_) != 0;
-  int error = failed ? errno : 0;
-  errno = 0;
-  if (::close(fd_) != 0 && !failed) {
-    failed = true;
-    error = errno;
-  }
-  fd_ = -1;
-  if (failed) {
-    abandon();
-    throw store_error(target_, errno_text(error));
-  }
-  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
-    int error = errno;
-    abandon();
-    throw store_error(target_, errno_text(error));
-  }
-  temp_path_.clear();
-}
-
 void text_store::add(const record_values& record) {
   const std::string_view from = field_view(record[column("From")], scratch_);
   if (!started_ || from != current_from_) {
@@ -158,7 +58,7 @@ void text_store::add(const record_values& record) {
     current_from_.assign(from);
     const record_target target = resolve_record_target(current_from_);
     if (target.refusal == record_target::none) {
-      file_ = std::make_unique<record_file_writer>(current_from_, target.path);
+      file_ = std::make_unique<whole_file_writer>(current_from_, target.path, ".lvw-XXXXXX");
     } else {
       bool listed = false;
       for (const auto& name : left_out_) listed = listed || name == current_from_;
@@ -179,7 +79,7 @@ void text_store::add(const record_values& record) {
 void text_store::finish() {
   if (!file_) return;
   // Released before commit() may throw, so a failed file is not committed twice.
-  std::unique_ptr<record_file_writer> file = std::move(file_);
+  std::unique_ptr<whole_file_writer> file = std::move(file_);
   file->commit();
 }
 

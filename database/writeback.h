@@ -12,19 +12,9 @@
 #include "database/lorvan_state.h"
 #include "database/table.h"
 #include "database/ui_port.h"
+#include "database/whole_file.h"
 
 namespace lorvan {
-
-// A record file that could not be written; names the file.
-class store_error : public std::runtime_error {
- public:
-  store_error(std::string file, const std::string& reason);
-  const std::string& file() const { return file_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string file_, reason_;
-};
 
 // True when `from` may be written back: the last component of the path, after "." and ".."
 // are resolved lexically, contains ".lorvan". So "x.lorvan/../other" is refused, and so is
@@ -39,33 +29,6 @@ struct record_target {
   std::filesystem::path path;  // the file to replace, when not refused
 };
 record_target resolve_record_target(const std::string& from);
-
-// The call that puts a written file on disk (fsync); tests put a failing one in its place.
-extern int (*sync_file)(int fd);
-
-// One record file, written in full to a temporary file in the same folder and renamed over
-// the old file by commit(); until then the old file is untouched. Without commit() the
-// temporary file is removed. Every failure throws store_error naming `target`.
-class record_file_writer {
- public:
-  // `final_path` is the file replaced, as resolve_record_target gives it.
-  record_file_writer(const std::string& target, const std::filesystem::path& final_path);
-  ~record_file_writer();
-  record_file_writer(const record_file_writer&) = delete;
-  record_file_writer& operator=(const record_file_writer&) = delete;
-
-  void write(std::string_view bytes);
-  void commit();
-
- private:
-  void flush_buffer();
-  void abandon() noexcept;
-
-  std::string target_;  // as the record's From names it
-  std::filesystem::path final_path_, temp_path_;
-  int fd_ = -1;
-  std::string buffer_;
-};
 
 // Splits records, in Id order, into texts (runs of equal From) and writes each text that
 // passes the name test, and whose file is a regular one or new, to its file. Throws store_error at
@@ -83,7 +46,7 @@ class text_store {
  private:
   bool started_ = false;
   std::string current_from_;
-  std::unique_ptr<record_file_writer> file_;
+  std::unique_ptr<whole_file_writer> file_;
   std::vector<std::string> left_out_;
   std::vector<record_target::refusal_kind> reasons_;
   std::string scratch_;

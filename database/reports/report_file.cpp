@@ -1,19 +1,16 @@
 #include "database/reports/report_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <ostream>
+#include <streambuf>
+
+#include "database/whole_file.h"
 
 namespace lorvan {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string reason(int error) { return error ? std::strerror(error) : "the system gave no reason"; }
 
 // The same file by device and inode when both exist, else the same path once made
 // absolute and normalised (a journal that is not there yet).
@@ -28,11 +25,26 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return na == nb;
 }
 
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
+// The report writers stream; the whole-file writer buffers, so each piece is handed on as is.
+class writer_buffer : public std::streambuf {
+ public:
+  explicit writer_buffer(whole_file_writer& file) : file_(file) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize n) override {
+    file_.write(std::string_view(bytes, static_cast<std::size_t>(n)));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    file_.write(std::string_view(&byte, 1));
+    return c;
+  }
+
+ private:
+  whole_file_writer& file_;
+};
 
 }  // namespace
 
@@ -52,49 +64,16 @@ void write_report_file(const fs::path& out, const fs::path& database,
     fs::path resolved = fs::canonical(target, ec);
     if (!ec) target = resolved;
   }
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temp = (folder / ".report-XXXXXX").string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw report_error("cannot write " + name + ": " + reason(errno));
-  struct stat old_file;
-  if (::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
-    ::fchmod(fd, old_file.st_mode & 07777);
-  else
-    ::fchmod(fd, new_file_mode());
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw report_error("cannot write " + name + ": " + reason(error));
-  };
-  {
-    errno = 0;
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) fail(errno);
-    try {
-      write(file);
-    } catch (...) {
-      file.close();
-      ::close(fd);
-      ::unlink(temp.c_str());
-      throw;
-    }
-    errno = 0;
-    file.close();
-    if (!file) fail(errno);
-  }
-  // On disk before it replaces the old file, so that a crash leaves one of the two whole.
-  errno = 0;
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    fd = -1;
-    int error = errno;
-    ::unlink(temp.c_str());
-    throw report_error("cannot write " + name + ": " + reason(error));
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    throw report_error("cannot write " + name + ": " + reason(error));
+  try {
+    whole_file_writer file(name, target, ".report-XXXXXX");
+    writer_buffer buffer(file);
+    std::ostream stream(&buffer);
+    // A failed write inside the stream comes out as the writer's own store_error.
+    stream.exceptions(std::ios::badbit);
+    write(stream);
+    file.commit();
+  } catch (const store_error& e) {
+    throw report_error("cannot write " + name + ": " + e.reason());
   }
 }
 
