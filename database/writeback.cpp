@@ -58,7 +58,7 @@ void text_store::add(const record_values& record) {
     current_from_.assign(from);
     const record_target target = resolve_record_target(current_from_);
     if (target.refusal == record_target::none) {
-      file_ = std::make_unique<whole_file_writer>(current_from_, target.path, ".lvw-XXXXXX");
+      file_ = std::make_unique<atomic_file::writer>(current_from_, target.path, "lvw");
     } else {
       bool listed = false;
       for (const auto& name : left_out_) listed = listed || name == current_from_;
@@ -79,13 +79,13 @@ void text_store::add(const record_values& record) {
 void text_store::finish() {
   if (!file_) return;
   // Released before commit() may throw, so a failed file is not committed twice.
-  std::unique_ptr<whole_file_writer> file = std::move(file_);
+  std::unique_ptr<atomic_file::writer> file = std::move(file_);
   file->commit();
 }
 
 namespace {
 
-std::string failure_message(const store_error& error) {
+std::string failure_message(const atomic_file::failure& error) {
   return "Error: the data could not be stored in the file " + error.file() + " (" + error.reason() +
          "). That file was left as it was, and the texts after it were not stored.";
 }
@@ -143,13 +143,13 @@ store_outcome StoreData(lorvan_state& state, lorvan_ui& ui) {
   } caption{ui};
   store_outcome outcome;
   text_store store;
-  std::optional<store_error> failure;
+  std::optional<atomic_file::failure> failure;
   // The scan is stopped rather than unwound, so that the table stays in a clean state.
   state.table->scan([&](const record_values& record) {
     try {
       store.add(record);
       return true;
-    } catch (const store_error& error) {
+    } catch (const atomic_file::failure& error) {
       failure = error;
       return false;
     }
@@ -157,7 +157,7 @@ store_outcome StoreData(lorvan_state& state, lorvan_ui& ui) {
   if (!failure) {
     try {
       store.finish();
-    } catch (const store_error& error) {
+    } catch (const atomic_file::failure& error) {
       failure = error;
     }
   }

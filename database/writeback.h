@@ -12,7 +12,7 @@
 #include "database/lorvan_state.h"
 #include "database/table.h"
 #include "database/ui_port.h"
-#include "database/whole_file.h"
+#include "common/atomic_file.h"
 
 namespace lorvan {
 
@@ -31,7 +31,7 @@ struct record_target {
 record_target resolve_record_target(const std::string& from);
 
 // Splits records, in Id order, into texts (runs of equal From) and writes each text that
-// passes the name test, and whose file is a regular one or new, to its file. Throws store_error at
+// passes the name test, and whose file is a regular one or new, to its file. Throws atomic_file::failure at
 // the first file that fails.
 class text_store {
  public:
@@ -46,7 +46,7 @@ class text_store {
  private:
   bool started_ = false;
   std::string current_from_;
-  std::unique_ptr<whole_file_writer> file_;
+  std::unique_ptr<atomic_file::writer> file_;
   std::vector<std::string> left_out_;
   std::vector<record_target::refusal_kind> reasons_;
   std::string scratch_;

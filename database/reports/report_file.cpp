@@ -5,7 +5,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "database/whole_file.h"
+#include "common/atomic_file.h"
 
 namespace lorvan {
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ bool same_file(const fs::path& a, const fs::path& b) {
 // The report writers stream; the whole-file writer buffers, so each piece is handed on as is.
 class writer_buffer : public std::streambuf {
  public:
-  explicit writer_buffer(whole_file_writer& file) : file_(file) {}
+  explicit writer_buffer(atomic_file::writer& file) : file_(file) {}
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize n) override {
@@ -43,7 +43,7 @@ class writer_buffer : public std::streambuf {
   }
 
  private:
-  whole_file_writer& file_;
+  atomic_file::writer& file_;
 };
 
 }  // namespace
@@ -58,21 +58,15 @@ void write_report_file(const fs::path& out, const fs::path& database,
                          "); choose another file");
     }
   }
-  fs::path target = out;
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
   try {
-    whole_file_writer file(name, target, ".report-XXXXXX");
+    atomic_file::writer file(name, out, "report");
     writer_buffer buffer(file);
     std::ostream stream(&buffer);
-    // A failed write inside the stream comes out as the writer's own store_error.
+    // A failed write inside the stream comes out as the writer's own atomic_file::failure.
     stream.exceptions(std::ios::badbit);
     write(stream);
     file.commit();
-  } catch (const store_error& e) {
+  } catch (const atomic_file::failure& e) {
     throw report_error("cannot write " + name + ": " + e.reason());
   }
 }

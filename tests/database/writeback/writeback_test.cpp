@@ -461,9 +461,9 @@ TEST_F(WriteBack, FailedSyncReleasesTheFile) {
   write_bytes(path("t.lorvan"), "old\r\n");
   add_text(path("t.lorvan"));
   struct restore {
-    ~restore() { sync_file = ::fsync; }
+    ~restore() { atomic_file::restore_calls(); }
   } restore_sync;
-  sync_file = [](int) {
+  atomic_file::calls().fsync = [](int) {
     errno = 0;
     return -1;
   };

@@ -1,0 +1,313 @@
+#include "common/atomic_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
+
+namespace atomic_file {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Tags of the programs' temporary files; a stale one of either program is removed by both.
+constexpr std::array<std::string_view, 3> known_tags = {"tessmark", "lvw", "report"};
+constexpr std::string_view temporary_suffix = ".tmp";
+constexpr std::size_t random_length = 6;
+
+ssize_t real_write(int fd, const void* bytes, std::size_t size) { return ::write(fd, bytes, size); }
+void no_hook(const fs::path&) {}
+
+constexpr system_calls real_calls = {real_write, ::fsync, ::rename, ::link, no_hook};
+system_calls current_calls = real_calls;
+
+// Mode bits for a file made new: what open() with 0666 would give under the umask.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string random_characters() {
+  static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::string text(random_length, 'a');
+  for (char& c : text) c = alphabet[generator() % (sizeof alphabet - 1)];
+  return text;
+}
+
+// Folders already swept in this sweep generation.
+std::mutex sweep_mutex;
+std::set<std::string> swept_folders;
+
+void sweep_once(const fs::path& folder) {
+  {
+    std::lock_guard<std::mutex> lock(sweep_mutex);
+    if (!swept_folders.insert(folder.string()).second) return;
+  }
+  remove_stale_temporaries(folder);
+}
+
+fs::path folder_of(const fs::path& target) {
+  fs::path folder = target.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// Opens a temporary file of a fresh name in `folder`, exclusively, so that two writers never
+// share one. Returns its descriptor, or -1 with errno set.
+int open_temporary(const fs::path& folder, std::string_view tag, fs::path& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = folder / temporary_name(tag);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The whole content of `path`; the errno of a failure, or 0.
+int read_whole(const fs::path& path, std::string& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    content.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return 0;
+}
+
+}  // namespace
+
+std::string error_text(int error) {
+  return error != 0 ? std::strerror(error) : "the system gave no reason";
+}
+
+failure::failure(std::string file, step at, int error)
+    : std::runtime_error(file + ": " + error_text(error)),
+      file_(std::move(file)),
+      at_(at),
+      error_(error) {}
+
+std::string failure::reason() const { return error_text(error_); }
+
+system_calls& calls() { return current_calls; }
+void restore_calls() { current_calls = real_calls; }
+
+file_identity identify(const fs::path& path) {
+  file_identity identity;
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return identity;
+  identity.exists = true;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = static_cast<std::uint64_t>(status.st_ino);
+  identity.size = static_cast<std::uint64_t>(status.st_size);
+  identity.modified_ns =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return identity;
+}
+
+fs::path resolve_links(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  fs::path resolved = fs::weakly_canonical(path, ec);
+  return ec ? path : resolved;
+}
+
+std::string temporary_name(std::string_view tag) {
+  std::string name = ".";
+  name += tag;
+  name += '-';
+  name += std::to_string(static_cast<long>(::getpid()));
+  name += '-';
+  name += random_characters();
+  name += temporary_suffix;
+  return name;
+}
+
+long temporary_owner(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return -1;
+  if (name.size() <= temporary_suffix.size() ||
+      name.substr(name.size() - temporary_suffix.size()) != temporary_suffix)
+    return -1;
+  std::string_view rest = name.substr(1, name.size() - 1 - temporary_suffix.size());
+  std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return -1;
+  if (std::find(known_tags.begin(), known_tags.end(), rest.substr(0, dash)) == known_tags.end())
+    return -1;
+  rest.remove_prefix(dash + 1);
+  dash = rest.find('-');
+  if (dash == std::string_view::npos || rest.size() - dash - 1 != random_length) return -1;
+  long pid = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (error != std::errc() || end != rest.data() + dash || pid <= 0) return -1;
+  return pid;
+}
+
+void remove_stale_temporaries(const fs::path& folder) noexcept {
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) return;
+  const long self = static_cast<long>(::getpid());
+  while (const dirent* entry = ::readdir(directory)) {
+    const long owner = temporary_owner(entry->d_name);
+    if (owner <= 0 || owner == self) continue;
+    // EPERM: the process runs under another user. Only a process that is gone is stale.
+    if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(directory), entry->d_name, 0);
+  }
+  ::closedir(directory);
+}
+
+void sweep_again() noexcept {
+  std::lock_guard<std::mutex> lock(sweep_mutex);
+  swept_folders.clear();
+}
+
+writer::writer(std::string file, const fs::path& target, std::string_view tag)
+    : file_(std::move(file)), target_(resolve_links(target)) {
+  const fs::path folder = folder_of(target_);
+  sweep_once(folder);
+  fd_ = open_temporary(folder, tag, temporary_);
+  if (fd_ < 0) {
+    const int error = errno;
+    temporary_.clear();
+    throw failure(file_, step::create, error);
+  }
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old_file;
+  if (::stat(target_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
+    ::fchmod(fd_, old_file.st_mode & 07777);
+  else
+    ::fchmod(fd_, new_file_mode());
+}
+
+writer::~writer() { abandon(); }
+
+void writer::abandon() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void writer::fail(step at, int error) {
+  abandon();
+  throw failure(file_, at, error);
+}
+
+void writer::write(std::string_view bytes) {
+  if (fd_ < 0) fail(step::write, EBADF);
+  buffer_ += bytes;
+  if (buffer_.size() >= (1u << 16)) flush_buffer();
+}
+
+void writer::flush_buffer() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    errno = 0;
+    const ssize_t n = current_calls.write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(step::write, n == 0 ? ENOSPC : errno);
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void writer::expect(const file_identity& identity) {
+  check_identity_ = true;
+  expected_ = identity;
+}
+
+void writer::commit() {
+  if (fd_ < 0) fail(step::write, EBADF);
+  flush_buffer();
+  // On disk before it replaces the old file, so that a crash leaves one of the two whole. The
+  // descriptor is closed whatever fsync says.
+  errno = 0;
+  bool failed = current_calls.fsync(fd_) != 0;
+  int error = failed ? errno : 0;
+  errno = 0;
+  if (::close(fd_) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  fd_ = -1;
+  if (failed) fail(step::write, error);
+  current_calls.before_replace(target_);
+  if (check_identity_ && identify(target_) != expected_) fail(step::changed, 0);
+  errno = 0;
+  if (current_calls.rename(temporary_.c_str(), target_.c_str()) != 0) fail(step::replace, errno);
+  temporary_.clear();
+}
+
+void write_whole(std::string file, const fs::path& target, std::string_view content,
+                 std::string_view tag) {
+  writer out(std::move(file), target, tag);
+  out.write(content);
+  out.commit();
+}
+
+bool create_new(std::string file, const fs::path& path, std::string_view content,
+                std::string_view tag) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return false;
+  writer out(file, path, tag);
+  out.write(content);
+  // Put on disk under the temporary name, then linked under the final one: link() refuses a
+  // name that exists, so the file appears whole or not at all and nothing is overwritten.
+  out.flush_buffer();
+  errno = 0;
+  if (current_calls.fsync(out.fd_) != 0) out.fail(step::write, errno);
+  errno = 0;
+  const int closed = ::close(out.fd_);
+  out.fd_ = -1;
+  if (closed != 0) out.fail(step::write, errno);
+  errno = 0;
+  if (current_calls.link(out.temporary_.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    if (error == EEXIST) {
+      out.abandon();
+      return false;
+    }
+    out.fail(step::replace, error);
+  }
+  out.abandon();  // removes the temporary name; the file stays under `path`
+  return true;
+}
+
+bool link_backup(std::string file, const fs::path& existing, const fs::path& backup,
+                 std::string_view tag) {
+  const fs::path source = resolve_links(existing);
+  errno = 0;
+  if (current_calls.link(source.c_str(), backup.c_str()) == 0) return true;
+  const int error = errno;
+  if (error == EEXIST) return false;
+  // File systems without hard links (FAT, some network shares): a whole copy instead.
+  if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK && error != ENOSYS)
+    throw failure(std::move(file), step::create, error);
+  std::string content;
+  const int read_error = read_whole(source, content);
+  if (read_error != 0) throw failure(std::move(file), step::create, read_error);
+  return create_new(std::move(file), backup, content, tag);
+}
+
+}  // namespace atomic_file

@@ -1,0 +1,143 @@
+// The one way both programs replace a file that someone may care about: written in full to a
+// temporary file in the same folder, put on disk, and renamed over the old file, so that a
+// crash or a full disk leaves the old file or the new one whole, never half of each. Backups
+// are hard links, made whole or not at all; temporary files carry the id of the process that
+// writes them, so a later run can tell a crashed writer's leftovers from a live one's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace atomic_file {
+
+// Where writing a file failed.
+enum class step {
+  create,   // the temporary file could not be made
+  write,    // writing, putting on disk or closing it failed
+  replace,  // the rename over the target failed
+  changed,  // the target is no longer the file that was read (see writer::expect)
+};
+
+// A file that could not be written. Each program words the message its own way; `file` is the
+// target as the caller named it.
+class failure : public std::runtime_error {
+ public:
+  failure(std::string file, step at, int error);
+  const std::string& file() const { return file_; }
+  step at() const { return at_; }
+  int error() const { return error_; }
+  // The system's reason, or "the system gave no reason" when a call failed without one.
+  std::string reason() const;
+
+ private:
+  std::string file_;
+  step at_;
+  int error_;
+};
+
+// The system's text for `error`; a failing call that left errno at 0 gives no reason, and
+// "Success" would be a lie.
+std::string error_text(int error);
+
+// The calls through which the writer touches the disk. Tests put failing ones in their place so
+// that every failure path is exercised without root or a full disk; `before_replace` runs just
+// before the target's identity is checked and the rename is made.
+struct system_calls {
+  ssize_t (*write)(int fd, const void* bytes, std::size_t size);
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+  int (*link)(const char* existing, const char* name);
+  void (*before_replace)(const std::filesystem::path& target);
+};
+system_calls& calls();
+// Puts the real calls back.
+void restore_calls();
+
+// What tells one file from another that took its place: device, inode, size and modification
+// time of the file a path leads to (links followed). `exists` is false when nothing is there.
+struct file_identity {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const file_identity&) const = default;
+};
+file_identity identify(const std::filesystem::path& path);
+
+// The file a path leads to: a link (or a chain of them) is followed, so that the file it points
+// to is replaced and the link stays; the path as it is otherwise, also when the link dangles.
+std::filesystem::path resolve_links(const std::filesystem::path& path);
+
+// Temporary names: "." + tag + "-" + process id + "-" + six random characters + ".tmp". Short
+// whatever the target's name, hidden, and never holding ".lorvan", so that one left behind is
+// never taken for a record file. `tag` is one of the known tags ("tessmark", "lvw", "report").
+std::string temporary_name(std::string_view tag);
+// The process id written in a temporary name, or -1 when the name is not one.
+long temporary_owner(std::string_view name);
+
+// Removes the temporary files in `folder` whose writing process no longer runs. Those of a
+// process that still runs (a concurrent writer, this process) are never touched.
+void remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
+
+// Writers sweep each folder they write into once (remove_stale_temporaries); after this call
+// they sweep each folder again once. A run calls it at its start.
+void sweep_again() noexcept;
+
+// One file, written in full to a temporary file beside its target and renamed over the target
+// by commit(); until then the old file is untouched. Without commit(), or when commit() fails,
+// the temporary file is removed. Every failure throws `failure`.
+class writer {
+ public:
+  // `file` names the target in messages; `target` is the path replaced (links followed).
+  writer(std::string file, const std::filesystem::path& target, std::string_view tag);
+  ~writer();
+  writer(const writer&) = delete;
+  writer& operator=(const writer&) = delete;
+
+  void write(std::string_view bytes);
+  // commit() replaces the target only while it is still the file `identity` describes (or
+  // still absent, when it describes none); else it throws step::changed and leaves it alone.
+  void expect(const file_identity& identity);
+  // Writes what is buffered, puts the file on disk, closes it and renames it over the target.
+  void commit();
+  // The file that commit() replaces.
+  const std::filesystem::path& target() const { return target_; }
+
+ private:
+  friend bool create_new(std::string, const std::filesystem::path&, std::string_view,
+                         std::string_view);
+
+  void flush_buffer();
+  void abandon() noexcept;
+  [[noreturn]] void fail(step at, int error);
+
+  std::string file_;
+  std::filesystem::path target_, temporary_;
+  int fd_ = -1;
+  std::string buffer_;
+  bool check_identity_ = false;
+  file_identity expected_;
+};
+
+// Replaces `target` with exactly `content` (see writer).
+void write_whole(std::string file, const std::filesystem::path& target, std::string_view content,
+                 std::string_view tag);
+
+// Creates `path`, which must not exist yet, with exactly `content`, whole or not at all: the
+// bytes go to a temporary file first, which is then linked under `path`. Returns false, writing
+// nothing, when something of that name exists; throws `failure` naming `file` otherwise.
+bool create_new(std::string file, const std::filesystem::path& path, std::string_view content,
+                std::string_view tag);
+
+// Gives the file at `existing` (links followed) the further name `backup`, which must not exist
+// yet: a hard link, which costs nothing and is made whole or not at all. Where the file system
+// has no hard links, a copy made through create_new. Returns false when `backup` exists; throws
+// `failure` naming `file` otherwise.
+bool link_backup(std::string file, const std::filesystem::path& existing,
+                 const std::filesystem::path& backup, std::string_view tag);
+
+}  // namespace atomic_file

@@ -1,0 +1,204 @@
+// The writer every replaced file goes through: whole or not at all, on disk before the rename,
+// never over a file that changed meanwhile, and no leftovers but a crashed process's.
+#include "common/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("atomic_file_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    atomic_file::restore_calls();
+    fs::remove_all(dir_);
+  }
+  fs::path path(const std::string& name) const { return dir_ / name; }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void put(const fs::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  std::set<std::string> names() const {
+    std::set<std::string> result;
+    for (const auto& entry : fs::directory_iterator(dir_)) result.insert(entry.path().filename());
+    return result;
+  }
+  // The id of a process that has ended.
+  static long dead_pid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }
+  fs::path dir_;
+};
+
+TEST_F(AtomicFile, TemporaryNamesCarryTheProcessAndNeverLookLikeRecordFiles) {
+  const std::string name = atomic_file::temporary_name("lvw");
+  EXPECT_EQ(name.rfind(".lvw-" + std::to_string(::getpid()) + "-", 0), 0u) << name;
+  EXPECT_EQ(name.find(".lorvan"), std::string::npos);
+  EXPECT_EQ(atomic_file::temporary_owner(name), ::getpid());
+  for (const char* other : {"t.rs3.lorvan", ".lvw-12-abcdef", ".lvw-x1-abcdef.tmp",
+                            ".mine-12-abcdef.tmp", ".tessmark-12-abc.tmp", ".lvw--abcdef.tmp"})
+    EXPECT_EQ(atomic_file::temporary_owner(other), -1) << other;
+  EXPECT_EQ(atomic_file::temporary_owner(".tessmark-4321-a1b2c3.tmp"), 4321);
+}
+
+// Every way the disk can fail leaves the old file whole and nothing beside it.
+TEST_F(AtomicFile, EveryFailureLeavesTheOldFileWholeAndNoTemporaryFile) {
+  struct fault {
+    const char* what;
+    void (*install)();
+    atomic_file::step at;
+  };
+  const fault faults[] = {
+      {"full disk", [] {
+         atomic_file::calls().write = [](int, const void*, std::size_t) -> ssize_t {
+           errno = ENOSPC;
+           return -1;
+         };
+       }, atomic_file::step::write},
+      {"failed fsync", [] {
+         atomic_file::calls().fsync = [](int) {
+           errno = EIO;
+           return -1;
+         };
+       }, atomic_file::step::write},
+      {"failed rename", [] {
+         atomic_file::calls().rename = [](const char*, const char*) {
+           errno = EXDEV;
+           return -1;
+         };
+       }, atomic_file::step::replace},
+  };
+  for (const fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    put(path("t.lorvan"), "old\r\n");
+    f.install();
+    try {
+      atomic_file::write_whole("t.lorvan", path("t.lorvan"), "new\r\n", "tessmark");
+      ADD_FAILURE() << "no failure";
+    } catch (const atomic_file::failure& failure) {
+      EXPECT_EQ(failure.at(), f.at);
+      EXPECT_EQ(failure.file(), "t.lorvan");
+    }
+    atomic_file::restore_calls();
+    EXPECT_EQ(read(path("t.lorvan")), "old\r\n");
+    EXPECT_EQ(names(), std::set<std::string>{"t.lorvan"});
+  }
+}
+
+TEST_F(AtomicFile, ReplacesWhatALinkLeadsToKeepingLinkAndPermissions) {
+  put(path("real.lorvan"), "old");
+  fs::permissions(path("real.lorvan"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(path("real.lorvan"), path("link.lorvan"));
+  atomic_file::write_whole("link.lorvan", path("link.lorvan"), "new", "tessmark");
+  EXPECT_TRUE(fs::is_symlink(path("link.lorvan")));
+  EXPECT_EQ(read(path("real.lorvan")), "new");
+  EXPECT_EQ(fs::status(path("real.lorvan")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A writer that read the target first replaces it only while it is still the file it read.
+TEST_F(AtomicFile, RefusesToReplaceAFileThatChangedSinceItWasRead) {
+  put(path("t.lorvan"), "read\r\n");
+  const atomic_file::file_identity read_one = atomic_file::identify(path("t.lorvan"));
+  EXPECT_TRUE(read_one.exists);
+  static fs::path changed;
+  changed = path("t.lorvan");
+  atomic_file::calls().before_replace = [](const fs::path& target) {
+    EXPECT_EQ(target, changed);
+    // Another program replaces the file between the read and the rename.
+    atomic_file::restore_calls();
+    atomic_file::write_whole("t.lorvan", target, "written back\r\n", "lvw");
+  };
+  atomic_file::writer out("t.lorvan", path("t.lorvan"), "tessmark");
+  out.expect(read_one);
+  out.write("converted\r\n");
+  try {
+    out.commit();
+    ADD_FAILURE() << "replaced a changed file";
+  } catch (const atomic_file::failure& failure) {
+    EXPECT_EQ(failure.at(), atomic_file::step::changed);
+  }
+  EXPECT_EQ(read(path("t.lorvan")), "written back\r\n");
+  EXPECT_EQ(names(), std::set<std::string>{"t.lorvan"});
+
+  // Unchanged, and a file that was absent and still is: replaced.
+  atomic_file::writer again("t.lorvan", path("t.lorvan"), "tessmark");
+  again.expect(atomic_file::identify(path("t.lorvan")));
+  again.write("converted\r\n");
+  again.commit();
+  EXPECT_EQ(read(path("t.lorvan")), "converted\r\n");
+  atomic_file::writer fresh("n.lorvan", path("n.lorvan"), "tessmark");
+  fresh.expect(atomic_file::identify(path("n.lorvan")));
+  fresh.commit();
+  EXPECT_TRUE(fs::exists(path("n.lorvan")));
+}
+
+TEST_F(AtomicFile, BackupsAreLinksMadeWholeAndNeverOverwritten) {
+  put(path("real.lorvan"), "annotated\r\n");
+  fs::create_symlink(path("real.lorvan"), path("t.lorvan"));
+  EXPECT_TRUE(atomic_file::link_backup("t", path("t.lorvan"), path("t.bak"), "tessmark"));
+  EXPECT_FALSE(fs::is_symlink(path("t.bak")));
+  EXPECT_EQ(fs::hard_link_count(path("real.lorvan")), 2u);
+  atomic_file::write_whole("t.lorvan", path("t.lorvan"), "new\r\n", "tessmark");
+  EXPECT_EQ(read(path("t.bak")), "annotated\r\n");
+  EXPECT_FALSE(atomic_file::link_backup("t", path("t.lorvan"), path("t.bak"), "tessmark"));
+  EXPECT_EQ(read(path("t.bak")), "annotated\r\n");
+
+  // Without hard links the backup is a copy, still whole or nothing.
+  atomic_file::calls().link = [](const char* existing, const char* name) {
+    if (std::string(existing).find(".tessmark-") != std::string::npos) return ::link(existing, name);
+    errno = EPERM;
+    return -1;
+  };
+  EXPECT_TRUE(atomic_file::link_backup("t", path("t.lorvan"), path("t2.bak"), "tessmark"));
+  EXPECT_EQ(read(path("t2.bak")), "new\r\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"real.lorvan", "t.lorvan", "t.bak", "t2.bak"}));
+}
+
+TEST_F(AtomicFile, NewFilesAreNeverWrittenOverAnExistingName) {
+  EXPECT_TRUE(atomic_file::create_new("b", path("b.bak"), "first", "tessmark"));
+  EXPECT_FALSE(atomic_file::create_new("b", path("b.bak"), "second", "tessmark"));
+  EXPECT_EQ(read(path("b.bak")), "first");
+  EXPECT_EQ(names(), std::set<std::string>{"b.bak"});
+  EXPECT_THROW(atomic_file::create_new("x", path("no/such/x.bak"), "x", "tessmark"),
+               atomic_file::failure);
+}
+
+// A crashed writer's temporary files go at the next write into their folder; a running
+// writer's (this process's, a live one's) stay, and so does everything else.
+TEST_F(AtomicFile, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+  const std::string stale = ".lvw-" + std::to_string(dead_pid()) + "-abc123.tmp";
+  const std::string stale_tessmark = ".tessmark-" + std::to_string(dead_pid()) + "-abc123.tmp";
+  const std::string live = ".lvw-" + std::to_string(::getppid()) + "-abc123.tmp";
+  const std::string own = atomic_file::temporary_name("report");
+  for (const std::string& name : {stale, stale_tessmark, live, own, std::string(".lvw-Ab12Cd")})
+    put(path(name), "x");
+  atomic_file::sweep_again();
+  atomic_file::write_whole("t.lorvan", path("t.lorvan"), "new", "lvw");
+  EXPECT_EQ(names(), (std::set<std::string>{live, own, ".lvw-Ab12Cd", "t.lorvan"}));
+}
+
+}  // namespace
