@@ -4,6 +4,7 @@ namespace tessmark {
 
 void conversion_log::clear() {
   lines_.clear();
+  file_errors_ = 0;
   ui_.log_cleared();
 }
 
@@ -14,6 +15,12 @@ void conversion_log::log_line(const std::string& line) {
 
 void conversion_log::report_error(const std::string& message) {
   ui_.show_message(message);
+  log_line("\t" + message);
+}
+
+void conversion_log::file_error(const std::string& message) {
+  ++file_errors_;
+  ui_.show_file_error(message);
   log_line("\t" + message);
 }
 

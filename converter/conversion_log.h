@@ -3,6 +3,7 @@
 // The readers and the repair passes see only this, never the run itself.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class run_ui {
   }
   // A line of the run's summary (annotations kept, backups made); it is also in the log.
   virtual void show_summary(const std::string& line) { (void)line; }
+  // An error that leaves some outputs of one file unwritten while the run goes on; it is also
+  // in the log. A console shows it on standard error.
+  virtual void show_file_error(const std::string& line) { (void)line; }
 };
 
 // Ends the program: the message has been shown (and logged, where the step logs it).
@@ -53,6 +57,12 @@ class conversion_log {
   void log_line(const std::string& line);
   // Shows the message, then logs a tab and the message; the run goes on.
   void report_error(const std::string& message);
+  // A file whose outputs, or some of them, are not written; the message names the file and
+  // the reason. It is shown as a file error and logged after a tab; the run goes on to
+  // "Done!" but counts as failed.
+  void file_error(const std::string& message);
+  // How many file errors the run has had.
+  std::size_t file_errors() const { return file_errors_; }
   // As report_error, then ends the program by throwing fatal_stop. `where` names the file
   // and line ("t01.rs3:40: "); left empty, the file being converted is named.
   [[noreturn]] void fatal_error(const std::string& message, const std::string& where = {});
@@ -71,6 +81,7 @@ class conversion_log {
   run_ui& ui_;
   std::vector<std::string> lines_;
   std::string current_file_;
+  std::size_t file_errors_ = 0;
 };
 
 }  // namespace tessmark

@@ -137,7 +137,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
     write_run_log(log.lines(), directory);
   }
   ui.show_message("Done!");
-  return run_outcome::done;
+  return log.file_errors() > 0 ? run_outcome::done_with_errors : run_outcome::done;
 }
 
 }  // namespace tessmark

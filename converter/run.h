@@ -8,7 +8,8 @@
 namespace tessmark {
 
 enum class run_outcome {
-  done,       // reached "Done!"
+  done,              // reached "Done!"
+  done_with_errors,  // reached "Done!", but some file had a file error (see conversion_log)
   no_action,  // "You must select at least one action to perform!"
   no_files,   // "You must select at least one SGML file!"
 };

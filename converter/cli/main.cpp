@@ -131,6 +131,7 @@ class console_ui : public tessmark::run_ui {
     std::cerr << where << text << std::endl;
   }
   void show_summary(const std::string& line) override { std::cerr << line << std::endl; }
+  void show_file_error(const std::string& line) override { std::cerr << line << std::endl; }
 
  private:
   bool quiet_;
@@ -309,6 +310,8 @@ int main(int argc, char** argv) {
     switch (tessmark::run_conversion(*state, log, options)) {
       case tessmark::run_outcome::done:
         return exit_done;
+      case tessmark::run_outcome::done_with_errors:
+        return exit_run_failed;
       case tessmark::run_outcome::no_action:
       case tessmark::run_outcome::no_files:
         return exit_usage;
