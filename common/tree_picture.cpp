@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "common/utf8.h"
 
@@ -140,66 +141,49 @@ struct placed {
   int first_id = 0, last_id = 0;
 };
 
-}  // namespace
+// Where every node of a tree goes, before anything is drawn.
+struct tree_layout {
+  std::vector<int> pre;        // node indexes in pre-order, left before right
+  std::vector<char> reached;   // by index: the node is in the tree under the root
+  std::vector<placed> at;      // by index
+  std::vector<std::vector<std::u32string>> lines;  // a segment's wrapped text, by index
+  double width = 0, height = 0;
+};
 
-std::string to_xml_utf8(std::string_view bytes) {
-  std::string out;
-  for (char32_t c : decode(bytes)) append_utf8(out, xml_safe(c));
-  return out;
-}
-
-std::string escape_xml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
-picture draw_tree(const picture_tree& tree) {
+// Pre-order without recursion, so that deep chains stay off the call stack; checks that the
+// nodes form a tree under the root.
+void order_nodes(const picture_tree& tree, tree_layout& out) {
   const std::vector<picture_node>& nodes = tree.nodes;
   const int count = static_cast<int>(nodes.size());
   if (tree.root < 0 || tree.root >= count) throw std::invalid_argument("tree without a root");
-
-  // Pre-order, left before right, without recursion: deep chains stay off the call stack.
-  std::vector<int> pre;
-  std::vector<char> seen(nodes.size(), 0);
+  out.reached.assign(nodes.size(), 0);
   std::vector<int> stack{tree.root};
   while (!stack.empty()) {
     const int k = stack.back();
     stack.pop_back();
     if (k < 0 || k >= count) throw std::invalid_argument("child index out of range");
-    if (seen[k]) throw std::invalid_argument("node reached twice");
-    seen[k] = 1;
-    pre.push_back(k);
+    if (out.reached[k]) throw std::invalid_argument("node reached twice");
+    out.reached[k] = 1;
+    out.pre.push_back(k);
     if (!nodes[k].is_segment) {
       stack.push_back(nodes[k].right);
       stack.push_back(nodes[k].left);
     }
   }
+}
 
-  std::vector<placed> at(nodes.size());
+// Segments in a row, one column each, in text order; each relation one level above its taller
+// child, over the columns of both.
+tree_layout lay_out(const picture_tree& tree) {
+  const std::vector<picture_node>& nodes = tree.nodes;
+  tree_layout layout;
+  order_nodes(tree, layout);
+  std::vector<placed>& at = layout.at;
+  at.resize(nodes.size());
+  layout.lines.resize(nodes.size());
   int columns = 0;
-  for (int k : pre) {
+  std::size_t most_lines = 0;
+  for (int k : layout.pre) {
     if (!nodes[k].is_segment) continue;
     placed& p = at[k];
     p.left = margin + columns * (column_width + column_gap);
@@ -207,10 +191,12 @@ picture draw_tree(const picture_tree& tree) {
     p.anchor = p.left + column_width / 2;
     p.first_id = p.last_id = nodes[k].segment_id;
     ++columns;
+    layout.lines[k] = wrap(decode(nodes[k].text), chars_per_line);
+    most_lines = std::max(most_lines, layout.lines[k].size());
   }
   // Children come after their parent in pre-order, so the reverse visits children first.
   int top_level = 0;
-  for (auto it = pre.rbegin(); it != pre.rend(); ++it) {
+  for (auto it = layout.pre.rbegin(); it != layout.pre.rend(); ++it) {
     const picture_node& n = nodes[*it];
     if (n.is_segment) continue;
     placed& p = at[*it];
@@ -224,131 +210,146 @@ picture draw_tree(const picture_tree& tree) {
     p.last_id = std::max(l.last_id, r.last_id);
     top_level = std::max(top_level, p.level);
   }
-
-  std::vector<std::vector<std::u32string>> lines(nodes.size());
-  std::size_t most_lines = 0;
-  for (int k : pre) {
-    if (!nodes[k].is_segment) continue;
-    lines[k] = wrap(decode(nodes[k].text), chars_per_line);
-    most_lines = std::max(most_lines, lines[k].size());
-  }
-
   const double segment_top = margin + 8 + top_level * level_step;
-  for (int k : pre) at[k].top = segment_top - at[k].level * level_step;
-  const double width = 2 * margin + std::max(columns, 1) * (column_width + column_gap) - column_gap;
-  const double height =
-      segment_top + text_top + static_cast<double>(most_lines) * line_height + margin;
+  for (int k : layout.pre) at[k].top = segment_top - at[k].level * level_step;
+  layout.width = 2 * margin + std::max(columns, 1) * (column_width + column_gap) - column_gap;
+  layout.height = segment_top + text_top + static_cast<double>(most_lines) * line_height + margin;
+  return layout;
+}
+
+// "s3" for a segment, "r1-5" for a relation over segments 1 to 5. Trees read back from records
+// may repeat a segment; ids must stay unique in the file, so a repeat gets its index.
+std::vector<std::string> node_ids(const picture_tree& tree, const tree_layout& layout) {
+  std::vector<std::string> ids(tree.nodes.size());
+  std::unordered_set<std::string> used;
+  for (int k : layout.pre) {
+    const placed& p = layout.at[k];
+    std::string id = tree.nodes[k].is_segment
+                         ? "s" + std::to_string(p.first_id)
+                         : "r" + std::to_string(p.first_id) + "-" + std::to_string(p.last_id);
+    if (!used.insert(id).second) {
+      id += "-n" + std::to_string(k);
+      used.insert(id);
+    }
+    ids[k] = std::move(id);
+  }
+  return ids;
+}
+
+std::string line_element(double x1, double y1, double x2, double y2, int stroke_width) {
+  return "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
+         num(y2) + "\" stroke=\"" + ink + "\" stroke-width=\"" + std::to_string(stroke_width) +
+         "\"/>\n";
+}
+
+// The segment's rule, its number and its wrapped text.
+void draw_segment(std::string& out, const picture_node& n, const placed& p,
+                  const std::vector<std::u32string>& lines) {
+  out += line_element(p.left + 4, p.top, p.right - 4, p.top, 1);
+  out += "<text x=\"" + num(p.anchor) + "\" y=\"" + num(p.top + 13) +
+         "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"" + ink + "\">" +
+         std::to_string(n.segment_id) + "</text>\n";
+  // One text element a line: Qt's renderer ignores the place of a tspan inside a text.
+  double y = p.top + text_top;
+  for (const std::u32string& line : lines) {
+    const std::string at = "x=\"" + num(p.left + 4) + "\" y=\"" + num(y) + "\"";
+    out += "<text " + at + " fill=\"" + ink + "\"><tspan " + at + ">" + xml_text(line) +
+           "</tspan></text>\n";
+    y += line_height;
+  }
+}
+
+// A bar over the members of a multinuclear relation, or an arc from satellite to nucleus, and
+// the relation's name; returns the label's area.
+box draw_relation(std::string& out, const picture_node& n, const placed& p, const placed& l,
+                  const placed& r) {
+  double label_x, label_y;
+  if (n.order == "NN") {
+    out += line_element(l.anchor, p.top, r.anchor, p.top, 2);
+    for (const placed* child : {&l, &r})
+      out += line_element(child->anchor, p.top, child->anchor, child->top, 1);
+    label_x = p.anchor;
+    label_y = p.top + 16;
+  } else {
+    const bool left_is_nucleus = n.order == "NS";
+    const placed& nucleus = left_is_nucleus ? l : r;
+    const placed& satellite = left_is_nucleus ? r : l;
+    out += line_element(p.left + 4, p.top, p.right - 4, p.top, 1);
+    out += line_element(nucleus.anchor, p.top, nucleus.anchor, nucleus.top, 1);
+    // Both control points at one height put the curve's apex arc_rise below the span line.
+    const double apex = p.top + arc_rise;
+    const double control = (apex - 0.125 * (satellite.top + nucleus.top)) / 0.75;
+    out += "<path d=\"M " + num(satellite.anchor) + " " + num(satellite.top) + " C " +
+           num(satellite.anchor) + " " + num(control) + " " + num(nucleus.anchor) + " " +
+           num(control) + " " + num(nucleus.anchor) + " " + num(nucleus.top - 2) +
+           "\" fill=\"none\" stroke=\"" + label_ink + "\" stroke-width=\"1.5\"/>\n";
+    // The curve arrives vertically, so the head points straight down.
+    out += "<path d=\"M " + num(nucleus.anchor) + " " + num(nucleus.top) + " L " +
+           num(nucleus.anchor - 4) + " " + num(nucleus.top - 9) + " L " +
+           num(nucleus.anchor + 4) + " " + num(nucleus.top - 9) + " Z\" fill=\"" + label_ink +
+           "\"/>\n";
+    label_x = (satellite.anchor + nucleus.anchor) / 2;
+    label_y = apex - 4;
+  }
+  const std::u32string name = decode(n.name);
+  out += "<text x=\"" + num(label_x) + "\" y=\"" + num(label_y) +
+         "\" text-anchor=\"middle\" fill=\"" + label_ink + "\">" + xml_text(name) + "</text>\n";
+  const double name_width = static_cast<double>(name.size()) * char_width;
+  return box{label_x - name_width / 2, label_y - font_size, name_width, font_size + 3};
+}
+
+}  // namespace
+
+std::string to_xml_utf8(std::string_view bytes) {
+  std::string out;
+  for (char32_t c : decode(bytes)) append_utf8(out, xml_safe(c));
+  return out;
+}
+
+picture draw_tree(const picture_tree& tree) {
+  const std::vector<picture_node>& nodes = tree.nodes;
+  const tree_layout placement = lay_out(tree);
+  const std::vector<placed>& at = placement.at;
 
   picture result;
   picture_layout& layout = result.layout;
-  layout.width = width;
-  layout.height = height;
-  layout.node_ids.resize(nodes.size());
+  layout.width = placement.width;
+  layout.height = placement.height;
+  layout.node_ids = node_ids(tree, placement);
   layout.node_boxes.resize(nodes.size());
-  std::vector<std::string> used_ids;
-  for (int k : pre) {
-    const placed& p = at[k];
-    std::string id = nodes[k].is_segment
-                         ? "s" + std::to_string(p.first_id)
-                         : "r" + std::to_string(p.first_id) + "-" + std::to_string(p.last_id);
-    // Trees read back from records may repeat a segment; ids must stay unique in the file.
-    if (std::find(used_ids.begin(), used_ids.end(), id) != used_ids.end()) {
-      id += "-n" + std::to_string(k);
-    }
-    used_ids.push_back(id);
-    layout.node_ids[k] = id;
-  }
 
   std::string& out = result.svg;
-  out = svg_header(width, height);
-
-  if (tree.highlighted >= 0 && tree.highlighted < count && seen[tree.highlighted]) {
-    const placed& p = at[tree.highlighted];
-    box area{p.left - 6, p.top - (nodes[tree.highlighted].is_segment ? 6 : 12),
-             p.right - p.left + 12, 0};
-    area.height = height - margin / 2 - area.y;
+  out = svg_header(layout.width, layout.height);
+  const int highlighted = tree.highlighted;
+  if (highlighted >= 0 && highlighted < static_cast<int>(nodes.size()) &&
+      placement.reached[highlighted]) {
+    const placed& p = at[highlighted];
+    const bool segment = nodes[highlighted].is_segment;
+    box area{p.left - 6, p.top - (segment ? 6 : 12), p.right - p.left + 12, 0};
+    area.height = layout.height - margin / 2 - area.y;
     layout.highlighted = area;
-    if (nodes[tree.highlighted].is_segment) {
-      layout.focus = box{p.left, p.top, column_width, text_top};
-    }
+    if (segment) layout.focus = box{p.left, p.top, column_width, text_top};
     out += "<rect id=\"highlight\" x=\"" + num(area.x) + "\" y=\"" + num(area.y) + "\" width=\"" +
            num(area.width) + "\" height=\"" + num(area.height) +
            "\" rx=\"6\" fill=\"#fff1b8\" stroke=\"#e0a000\" stroke-width=\"2\"/>\n";
   }
 
-  for (int k : pre) {
+  for (int k : placement.pre) {
     const picture_node& n = nodes[k];
     const placed& p = at[k];
-    if (n.is_segment) {
-      layout.node_boxes[k] = box{p.left, p.top - 2, column_width, height - p.top + 2};
-    } else {
-      const double bottom = std::max(at[n.left].top, at[n.right].top) + 2;
-      layout.node_boxes[k] = box{p.left - 2, p.top - 2, p.right - p.left + 4, bottom - p.top + 2};
-    }
     out += "<g id=\"" + layout.node_ids[k] + "\">\n";
     if (n.is_segment) {
-      out += "<line x1=\"" + num(p.left + 4) + "\" y1=\"" + num(p.top) + "\" x2=\"" +
-             num(p.right - 4) + "\" y2=\"" + num(p.top) + "\" stroke=\"" + ink +
-             "\" stroke-width=\"1\"/>\n";
-      out += "<text x=\"" + num(p.anchor) + "\" y=\"" + num(p.top + 13) +
-             "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"" + ink + "\">" +
-             std::to_string(n.segment_id) + "</text>\n";
-      // One text element a line: Qt's renderer ignores the place of a tspan inside a text.
-      double y = p.top + text_top;
-      for (const std::u32string& line : lines[k]) {
-        const std::string at = "x=\"" + num(p.left + 4) + "\" y=\"" + num(y) + "\"";
-        out += "<text " + at + " fill=\"" + ink + "\"><tspan " + at + ">" + xml_text(line) +
-               "</tspan></text>\n";
-        y += line_height;
-      }
-      out += "</g>\n";
-      continue;
-    }
-    const placed& l = at[n.left];
-    const placed& r = at[n.right];
-    const std::string name = xml_text(decode(n.name));
-    const double name_width = static_cast<double>(decode(n.name).size()) * char_width;
-    double label_x, label_y;
-    if (n.order == "NN") {
-      out += "<line x1=\"" + num(l.anchor) + "\" y1=\"" + num(p.top) + "\" x2=\"" + num(r.anchor) +
-             "\" y2=\"" + num(p.top) + "\" stroke=\"" + ink + "\" stroke-width=\"2\"/>\n";
-      for (const placed* child : {&l, &r}) {
-        out += "<line x1=\"" + num(child->anchor) + "\" y1=\"" + num(p.top) + "\" x2=\"" +
-               num(child->anchor) + "\" y2=\"" + num(child->top) + "\" stroke=\"" + ink +
-               "\" stroke-width=\"1\"/>\n";
-      }
-      label_x = p.anchor;
-      label_y = p.top + 16;
+      layout.node_boxes[k] = box{p.left, p.top - 2, column_width, layout.height - p.top + 2};
+      draw_segment(out, n, p, placement.lines[k]);
     } else {
-      const bool left_is_nucleus = n.order == "NS";
-      const placed& nucleus = left_is_nucleus ? l : r;
-      const placed& satellite = left_is_nucleus ? r : l;
-      out += "<line x1=\"" + num(p.left + 4) + "\" y1=\"" + num(p.top) + "\" x2=\"" +
-             num(p.right - 4) + "\" y2=\"" + num(p.top) + "\" stroke=\"" + ink +
-             "\" stroke-width=\"1\"/>\n";
-      out += "<line x1=\"" + num(nucleus.anchor) + "\" y1=\"" + num(p.top) + "\" x2=\"" +
-             num(nucleus.anchor) + "\" y2=\"" + num(nucleus.top) + "\" stroke=\"" + ink +
-             "\" stroke-width=\"1\"/>\n";
-      // Both control points at one height put the curve's apex arc_rise below the span line.
-      const double apex = p.top + arc_rise;
-      const double control = (apex - 0.125 * (satellite.top + nucleus.top)) / 0.75;
-      out += "<path d=\"M " + num(satellite.anchor) + " " + num(satellite.top) + " C " +
-             num(satellite.anchor) + " " + num(control) + " " + num(nucleus.anchor) + " " +
-             num(control) + " " + num(nucleus.anchor) + " " + num(nucleus.top - 2) +
-             "\" fill=\"none\" stroke=\"" + label_ink + "\" stroke-width=\"1.5\"/>\n";
-      // The curve arrives vertically, so the head points straight down.
-      out += "<path d=\"M " + num(nucleus.anchor) + " " + num(nucleus.top) + " L " +
-             num(nucleus.anchor - 4) + " " + num(nucleus.top - 9) + " L " +
-             num(nucleus.anchor + 4) + " " + num(nucleus.top - 9) + " Z\" fill=\"" + label_ink +
-             "\"/>\n";
-      label_x = (satellite.anchor + nucleus.anchor) / 2;
-      label_y = apex - 4;
+      const placed& l = at[n.left];
+      const placed& r = at[n.right];
+      const double bottom = std::max(l.top, r.top) + 2;
+      layout.node_boxes[k] = box{p.left - 2, p.top - 2, p.right - p.left + 4, bottom - p.top + 2};
+      const box label = draw_relation(out, n, p, l, r);
+      layout.labels.push_back({to_xml_utf8(n.name), label});
+      if (k == highlighted) layout.focus = label;
     }
-    out += "<text x=\"" + num(label_x) + "\" y=\"" + num(label_y) +
-           "\" text-anchor=\"middle\" fill=\"" + label_ink + "\">" + name + "</text>\n";
-    const box label{label_x - name_width / 2, label_y - font_size, name_width, font_size + 3};
-    layout.labels.push_back({to_xml_utf8(n.name), label});
-    if (k == tree.highlighted) layout.focus = label;
     out += "</g>\n";
   }
   out += "</svg>\n";

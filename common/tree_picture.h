@@ -60,7 +60,4 @@ picture draw_message(std::string_view message);
 // each byte read as ISO-8859-1; control characters other than tab become spaces.
 std::string to_xml_utf8(std::string_view bytes);
 
-// `text` (valid UTF-8) with &, <, >, " and ' escaped for XML text and attributes.
-std::string escape_xml(std::string_view text);
-
 }  // namespace tree_picture
