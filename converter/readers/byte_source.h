@@ -8,8 +8,13 @@
 
 namespace tessmark {
 
-// Reads `path` whole; throws run_failure naming the file when it cannot be opened or read.
+// Reads `path` whole; throws run_failure naming the file when it cannot be opened or read, or
+// when it is no regular file (a FIFO would hang the run, a device never end it).
 std::string read_input_file(const std::string& path);
+
+// What the run says, after a file's name, of a file it does not read for its type.
+inline constexpr std::string_view not_a_regular_file =
+    "not a regular file (a folder, a FIFO or a device); it is not read";
 
 inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
