@@ -488,9 +488,14 @@ TEST_F(CliTest, AnnotationsSurviveARoundTripThroughLorvan) {
                        backup + "\n"),
             std::string::npos)
       << r.out;
+  // The renamed relation is named with its old and new name as well.
+  EXPECT_NE(r.out.find("\tWarning: record 3 (segments 3-3 / 4-4): Relation joint is now list\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(r.err, from +
-                       ": 2 records kept their annotations; 1 annotated record could not be "
-                       "placed, the old file is kept as " +
+                       ": 2 records kept their annotations; 1 record differs from its new record "
+                       "in Relation, Extended, Embedded, Volitional or Order; 1 annotated record "
+                       "could not be placed, the old file is kept as " +
                        backup + "\nDone!\n");
   EXPECT_EQ(read(backup), annotated);
   // Lorvan's import does not take the backup for a record file.
