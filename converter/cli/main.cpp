@@ -68,7 +68,8 @@ std::string help_text() {
       add_help_row(out, "--signals TYPES",
                    "with --source rs3: fill the markers of the relation records\n"
                    "from the file's signals of these types, a comma list such as\n"
-                   "dm or dm,orphan");
+                   "dm or dm,orphan; where a side of a record holds a marker or\n"
+                   "position carried over from FILE.lorvan, that side is kept");
     }
   }
   add_help_row(out, "--check",
@@ -77,6 +78,8 @@ std::string help_text() {
                "  t01.rs3:57: warning: segment 12 has no parent and nothing\n"
                "    attached to it; it is left out of the tree\n"
                "then a summary line: \"213 files, 3 errors, 45 warnings\".\n"
+               "With --signals TYPES, also every signal of those types that a\n"
+               "conversion with --signals would stop at or leave out.\n"
                "Exit status 0 when no file has an error, else 1; not with the\n"
                "actions above");
   add_help_row(out, "--werror", "with --check: warnings count as errors");
@@ -289,6 +292,9 @@ int main(int argc, char** argv) {
   }
   options.files = files;
   if (werror && !check) return usage_error("--werror goes with --check");
+  if (!options.signal_types.empty() && options.source != "rs3") {
+    return usage_error("--signals needs --source rs3");
+  }
   if (check) {
     if (!options.outputs.empty()) {
       return usage_error("--check writes no outputs; give it without the other actions");
@@ -296,11 +302,8 @@ int main(int argc, char** argv) {
     if (named_files.empty()) return usage_error("--check needs at least one FILE");
     return check_files(named_files, options, werror);
   }
-  if (!options.signal_types.empty()) {
-    if (options.source != "rs3") return usage_error("--signals needs --source rs3");
-    if (!options.wants("relation-records")) {
-      return usage_error("--signals needs --relation-records");
-    }
+  if (!options.signal_types.empty() && !options.wants("relation-records")) {
+    return usage_error("--signals needs --relation-records");
   }
 
   console_ui ui(quiet);
