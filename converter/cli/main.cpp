@@ -99,19 +99,26 @@ The conversion log is printed on stdout as it grows and saved as RST_log.txt (CR
 ends) when the run completes. Messages ("Done!", errors) are printed on stderr; a fatal
 annotation error is printed there after the file and line it was found at.
 
-Every output replaces its old file only once it is complete. With --relation-records, an
-existing FILE.lorvan whose records hold annotations passes them to the new records of the
-same relation over the same segments; annotated records that match none are logged, and
-the old file is then kept as FILE.annotations-N.bak. A summary of both is printed on
-stderr. An existing FILE.lorvan that is no relation record file is left alone and ends
-the run. A FILE whose path holds '#', a carriage return or a line feed is refused with
---relation-records, since a relation record cannot name it.
+Every output replaces its old file only once it is complete. FILEs are named by their
+absolute path without "." or ".." parts. With --relation-records, an existing FILE.lorvan
+passes the annotations of its records to the new records of the same relation over the
+same segments, in file order. Old records that match none, lines that do not hold 18
+fields, and records whose Relation, Extended, Embedded, Volitional or Order differ from the
+new ones are logged, and the old file is then kept as FILE.annotations-N.bak (a hard link;
+".lorvan" in its name is written "_lorvan"). A summary is printed on stderr. FILE.lorvan is
+left as it is, and the other files are still converted, when the conversion gives no
+records while it holds some, when it is a link to a file whose name does not hold
+".lorvan" or to nothing, no regular file or unreadable, or when it is written by someone
+else each time it is about to be replaced. An existing FILE.lorvan that is no relation
+record file is left alone and ends the run. A FILE whose path holds '#', a carriage return
+or a line feed is refused with --relation-records, since a relation record cannot name it.
 
 Exit status:
   0  the run completed ("Done!")
-  1  the run stopped: a file that cannot be read or written, an invalid or out-of-range
-     id, an unknown element, a .dis file that is not a well-formed tree (the message names
-     file and line); RST_log.txt is not saved
+  1  some FILE.lorvan was left as it is (the run still reached "Done!"), or the run
+     stopped: a file that cannot be read or written or is no regular file, a NUL byte, an
+     invalid or out-of-range id, an unknown element, a .dis file that is not a well-formed
+     tree (the message names file and line); RST_log.txt is then not saved
   2  usage error, no action chosen, or no FILE given
   3  a fatal annotation error (e.g. "Error: < is missing!"); the log shows it after a tab,
      nothing more is written and RST_log.txt is not saved

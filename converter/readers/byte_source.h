@@ -1,5 +1,6 @@
 // The whole of one input file in memory, scanned byte by byte with one byte of look-ahead.
-// A byte with code 26 ends the file, as it did for the tools that wrote these annotations.
+// A byte with code 26 ends the file, as it did for the tools that wrote these annotations; a
+// NUL byte before it is refused, naming its line.
 #pragma once
 
 #include <cstddef>
