@@ -5,14 +5,13 @@
 // writes them, so a later run can tell a crashed writer's leftovers from a live one's.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace atomic_file {
 

@@ -12,18 +12,10 @@ constexpr std::string_view temporary_tag = "tessmark";
 [[noreturn]] void fail(const atomic_file::failure& failure) {
   const char* what = "cannot write the file";
   switch (failure.at()) {
-    case atomic_file::step::create:
-      what = "cannot create the file";
-      break;
-    case atomic_file::step::write:
-      what = "cannot write the file";
-      break;
-    case atomic_file::step::replace:
-      what = "cannot replace the file";
-      break;
-    case atomic_file::step::changed:
-      what = "the file changed while it was being written";
-      break;
+    case atomic_file::step::create: what = "cannot create the file"; break;
+    case atomic_file::step::write: what = "cannot write the file"; break;
+    case atomic_file::step::replace: what = "cannot replace the file"; break;
+    case atomic_file::step::changed: what = "the file changed while it was being written"; break;
   }
   std::string message = failure.file() + ": " + what;
   if (failure.error() != 0) message += " (" + failure.reason() + ")";

@@ -181,14 +181,25 @@ relation_record_outcome write_relation_records(const std::string& input_path, co
     // lost even when the replacement fails. The backup must be of the file that was read.
     if (outcome.carried.keeps_old_file()) {
       outcome.backup_path = keep_backup(input_path, path);
-      if (atomic_file::identify(path) == old.identity &&
-          replace_unchanged_file(path, content, old.identity)) {
-        return outcome;
+      // Until the new file takes its place, the backup is a second name of FILE.lorvan; it
+      // goes again when the new file does not come, so that an edit made in place to the one
+      // never changes the other.
+      auto drop_backup = [&outcome] {
+        std::error_code ignored;
+        std::filesystem::remove(outcome.backup_path, ignored);
+      };
+      try {
+        if (atomic_file::identify(path) == old.identity &&
+            replace_unchanged_file(path, content, old.identity)) {
+          return outcome;
+        }
+      } catch (...) {
+        drop_backup();
+        throw;
       }
       // Someone wrote the file meanwhile: the backup holds a file that is gone, whose
-      // annotations the new one carries on.
-      std::error_code ignored;
-      std::filesystem::remove(outcome.backup_path, ignored);
+      // annotations the next round carries on.
+      drop_backup();
     } else if (replace_unchanged_file(path, content, old.identity)) {
       return outcome;
     }

@@ -170,6 +170,21 @@ TEST_F(Annotations, FromNamesTheTextOneWay) {
   }
 }
 
+// A signal written twice is one signal: its side is not marked "Multiple".
+TEST_F(Annotations, ASignalWrittenTwiceCountsOnce) {
+  const std::string line = "<signal source=\"2\" type=\"dm\" subtype=\"dm\" tokens=\"5\"/>\n";
+  std::string text = weather_rs4;
+  text.insert(text.find(line), line);
+  write("t.rs4", text);
+  cli_result r = run("--warnings " + convert_with_signals);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(records().find("#0###because#Beginning##\r\n"), std::string::npos) << records();
+  EXPECT_NE(r.out.find("\tWarning: line 19: dm signal of source 2 (tokens 5) repeats the signal "
+                       "of line 18; it counts once\n"),
+            std::string::npos)
+      << r.out;
+}
+
 // A crashed writer's temporary file goes at the next conversion into its folder; a running
 // writer's stays.
 TEST_F(Annotations, LeftoversOfEndedWritersAreRemoved) {
