@@ -1,5 +1,6 @@
 // What a conversion tells about the record file it replaced: the warnings that name each old
 // record not carried over as it was, and one summary line.
+#include <cstdint>
 #include <string>
 
 #include "converter/writers/writers.h"

@@ -177,13 +177,13 @@ relation_record_outcome write_relation_records(const std::string& input_path, co
     if (fill) fill(records);
     std::string content;
     for (const record_fields& record : records) content += record_format::format_record(record);
-    // The old file gets its backup name before the new one takes its place, so that nothing is
-    // lost even when the replacement fails. The backup must be of the file that was read.
+    // The old file gets its backup name, a hard link, just before the new one takes its place,
+    // and only while it is still the file that was read. Until then the backup is a second
+    // name of FILE.lorvan: when the new file does not come (the old one then stays whole where
+    // it is), the backup goes again, so that an edit made in place to the one never changes
+    // the other.
     if (outcome.carried.keeps_old_file()) {
       outcome.backup_path = keep_backup(input_path, path);
-      // Until the new file takes its place, the backup is a second name of FILE.lorvan; it
-      // goes again when the new file does not come, so that an edit made in place to the one
-      // never changes the other.
       auto drop_backup = [&outcome] {
         std::error_code ignored;
         std::filesystem::remove(outcome.backup_path, ignored);
