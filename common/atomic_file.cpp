@@ -27,9 +27,10 @@ constexpr std::string_view temporary_suffix = ".tmp";
 constexpr std::size_t random_length = 6;
 
 ssize_t real_write(int fd, const void* bytes, std::size_t size) { return ::write(fd, bytes, size); }
+ssize_t real_read(int fd, void* bytes, std::size_t size) { return ::read(fd, bytes, size); }
 void no_hook(const fs::path&) {}
 
-constexpr system_calls real_calls = {real_write, ::fsync, ::rename, ::link, no_hook};
+constexpr system_calls real_calls = {real_write, ::fsync, ::rename, ::link, no_hook, real_read};
 system_calls current_calls = real_calls;
 
 // Mode bits for a file made new: what open() with 0666 would give under the umask.
@@ -76,26 +77,6 @@ int open_temporary(const fs::path& folder, std::string_view tag, fs::path& tempo
   return -1;
 }
 
-// The whole content of `path`; the errno of a failure, or 0.
-int read_whole(const fs::path& path, std::string& content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    if (n == 0) break;
-    content.append(chunk, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return 0;
-}
-
 }  // namespace
 
 std::string error_text(int error) {
@@ -113,10 +94,10 @@ std::string failure::reason() const { return error_text(error_); }
 system_calls& calls() { return current_calls; }
 void restore_calls() { current_calls = real_calls; }
 
-file_identity identify(const fs::path& path) {
+namespace {
+
+file_identity identity_of(const struct stat& status) {
   file_identity identity;
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return identity;
   identity.exists = true;
   identity.device = static_cast<std::uint64_t>(status.st_dev);
   identity.inode = static_cast<std::uint64_t>(status.st_ino);
@@ -124,6 +105,60 @@ file_identity identify(const fs::path& path) {
   identity.modified_ns =
       static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
   return identity;
+}
+
+}  // namespace
+
+file_identity identify(const fs::path& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return identity_of(status);
+}
+
+read_result read_regular(const fs::path& path, std::string& content) {
+  read_result result;
+  auto failed = [&result](read_result::status what, int error) {
+    result.what = what;
+    result.error = error;
+    return result;
+  };
+  // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is known only once open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return failed(read_result::status::cannot_open, errno);
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return failed(read_result::status::cannot_open, error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    result.what = read_result::status::not_regular;
+    return result;
+  }
+  result.identity = identity_of(status);
+  // Read straight into the string, from the heap: a large buffer on the stack overflows the
+  // small stack limits that some users run under.
+  constexpr std::size_t chunk = 1 << 16;
+  std::size_t used = 0;
+  content.assign(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  for (;;) {
+    if (used == content.size()) content.resize(content.size() + chunk);
+    errno = 0;
+    const ssize_t n = current_calls.read(fd, content.data() + used, content.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      content.clear();
+      return failed(read_result::status::cannot_read, error);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  content.resize(used);
+  ::close(fd);
+  return result;
 }
 
 fs::path resolve_links(const fs::path& path) {
@@ -305,8 +340,9 @@ bool link_backup(std::string file, const fs::path& existing, const fs::path& bac
   if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK && error != ENOSYS)
     throw failure(std::move(file), step::create, error);
   std::string content;
-  const int read_error = read_whole(source, content);
-  if (read_error != 0) throw failure(std::move(file), step::create, read_error);
+  const read_result read = read_regular(source, content);
+  if (read.what != read_result::status::done)
+    throw failure(std::move(file), step::create, read.error != 0 ? read.error : EINVAL);
   return create_new(std::move(file), backup, content, tag);
 }
 

@@ -53,6 +53,7 @@ struct system_calls {
   int (*rename)(const char* from, const char* to);
   int (*link)(const char* existing, const char* name);
   void (*before_replace)(const std::filesystem::path& target);
+  ssize_t (*read)(int fd, void* bytes, std::size_t size);
 };
 system_calls& calls();
 // Puts the real calls back.
@@ -67,6 +68,25 @@ struct file_identity {
   bool operator==(const file_identity&) const = default;
 };
 file_identity identify(const std::filesystem::path& path);
+
+// What read_regular found.
+struct read_result {
+  enum class status {
+    done,         // the whole file is read
+    cannot_open,  // see `error`; ENOENT when nothing is there (a dangling link included)
+    not_regular,  // a folder, FIFO, device or socket: not read at all
+    cannot_read,  // opened, but reading failed; see `error`
+  };
+  status what = status::done;
+  int error = 0;           // the errno of a failure
+  file_identity identity;  // of the file read, as it was when opened
+};
+
+// Reads the whole of the file `path` leads to (links followed) into `content`. Only a regular
+// file is read: a FIFO would block for ever and a device such as /dev/zero never end, so
+// anything else is refused before a byte is read, also when it takes the file's place between
+// a look at the path and the opening.
+read_result read_regular(const std::filesystem::path& path, std::string& content);
 
 // The file a path leads to: a link (or a chain of them) is followed, so that the file it points
 // to is replaced and the link stays; the path as it is otherwise, also when the link dangles.

@@ -19,6 +19,16 @@ inline constexpr std::array<std::string_view, field_count> field_names = {
     "L1",       "H1",                "Span2",    "L2",         "H2",        "From",
     "Segments_distance", "Marker1",  "Position1", "Marker2",   "Position2", "Comments"};
 
+// Field positions (0-based, in file order), so that code names the field it means.
+namespace field {
+inline constexpr std::size_t relation = 0, extended = 1, embedded = 2, volitional = 3, order = 4,
+                             span1 = 5, l1 = 6, h1 = 7, span2 = 8, l2 = 9, h2 = 10, from = 11,
+                             segments_distance = 12, marker1 = 13, position1 = 14, marker2 = 15,
+                             position2 = 16, comments = 17;
+}  // namespace field
+static_assert(field_names[field::marker1] == "Marker1" &&
+              field_names[field::comments] == "Comments");
+
 // True for the fields read as integers (L1, H1, L2, H2, Segments_distance), by 0-based index.
 bool is_integer_field(std::size_t index);
 

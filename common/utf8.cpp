@@ -61,4 +61,32 @@ std::u32string decode(std::string_view bytes) {
   return out;
 }
 
+std::string from_latin1(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c < 0x80) {
+      out.push_back(byte);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> to_latin1(std::string_view utf8_bytes, char32_t* unfit) {
+  std::string out;
+  out.reserve(utf8_bytes.size());
+  for (char32_t code : decode(utf8_bytes)) {
+    if (code > 0xFF) {
+      if (unfit) *unfit = code;
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(static_cast<unsigned char>(code)));
+  }
+  return out;
+}
+
 }  // namespace utf8

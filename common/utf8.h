@@ -2,6 +2,7 @@
 // text as UTF-8 only when all of it is well-formed, so one stray byte never garbles the rest.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,12 @@ bool is_utf8(std::string_view bytes);
 // The characters of the text: decoded as UTF-8 when it is well-formed, else each byte as
 // ISO-8859-1.
 std::u32string decode(std::string_view bytes);
+
+// ISO-8859-1 bytes as UTF-8.
+std::string from_latin1(std::string_view bytes);
+
+// Well-formed UTF-8 as ISO-8859-1 bytes; none when a character lies past U+00FF, which is then
+// given in `unfit` (when asked for).
+std::optional<std::string> to_latin1(std::string_view utf8_bytes, char32_t* unfit = nullptr);
 
 }  // namespace utf8

@@ -1,5 +1,7 @@
 #include "converter/formats.h"
 
+#include <optional>
+
 #include "converter/readers/readers.h"
 #include "converter/readers/rs3_signals.h"
 #include "converter/writers/signal_markers.h"
@@ -64,11 +66,19 @@ const std::vector<output_format>& outputs() {
           const std::string& path) {
          fill_labels(state.root.get());
          record_fill fill;
+         // Where the signals go depends on the tree alone; it is found once, and the markers
+         // are filled anew each time the carry-over starts again.
+         std::optional<signal_placement> placement;
+         relation_spans spans;
          if (state.file_signals) {
-           fill = [&](std::vector<record_fields>& records, const std::vector<bool>& carried) {
-             place_signal_markers(*state.file_signals, records,
-                                  relation_record_spans(state.root.get()), log,
-                                  state.warnings_enabled, carried);
+           fill = [&](std::vector<record_fields>& records) {
+             const rs3_signal_set& set = *state.file_signals;
+             if (!placement) {
+               spans = relation_record_spans(state.root.get());
+               placement = place_signals(set, records, spans);
+               if (state.warnings_enabled) log_unfit_signals(*placement, set, log);
+             }
+             fill_signal_markers(*placement, set, records, spans);
            };
          }
          report_carried_annotations(

@@ -3,11 +3,13 @@
 // run-wide files and the log.
 #include "converter/run.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "converter/formats.h"
 #include "converter/normalise/normalise.h"
 #include "converter/writers/writers.h"
@@ -85,6 +87,22 @@ std::string file_name_of(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+// The path without "." or ".." parts and without doubled separators, so that one text is
+// named one way in the log, in the outputs' names and in the From of its records (Lorvan
+// tells texts apart by it). Links are not followed: the path stays the one the user gave.
+// Only where a ".." comes after a link, so that the shorter form would name another file,
+// is the folder taken as the system finds it.
+std::string normal_path(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path given(path);
+  const fs::path normal = given.lexically_normal();
+  if (std::find(given.begin(), given.end(), fs::path("..")) == given.end()) return normal.string();
+  std::error_code error;
+  if (!fs::exists(given, error) || fs::equivalent(given, normal, error)) return normal.string();
+  const fs::path folder = fs::canonical(given.parent_path(), error);
+  return error ? normal.string() : (folder / given.filename()).string();
+}
+
 }  // namespace
 
 run_outcome run_conversion(tessmark_state& state, conversion_log& log,
@@ -114,7 +132,10 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
     state.dis_relations.clear();
     state.shapes.clear();
     state.warnings_enabled = options.warnings;
-    for (const std::string& path : options.files) {
+    // Each run sweeps anew the folders it writes into for a crashed writer's leftovers.
+    atomic_file::sweep_again();
+    for (const std::string& given : options.files) {
+      const std::string path = normal_path(given);
       ui.set_caption("Processing file " + file_name_of(path));
       log.log_line("[" + path + "]");
       log.set_current_file(path);

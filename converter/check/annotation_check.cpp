@@ -8,6 +8,9 @@
 #include "converter/normalise/normalise.h"
 #include "converter/readers/byte_source.h"
 #include "converter/readers/readers.h"
+#include "converter/readers/rs3_signals.h"
+#include "converter/writers/signal_markers.h"
+#include "converter/writers/writers.h"
 
 namespace tessmark {
 
@@ -72,6 +75,7 @@ class file_check {
       if (source == nullptr) throw run_failure("unknown source '" + options_.source + "'");
       if (rs3_) header = header_relations(path_);
       source->read(state_, log_, options_, path_);
+      if (rs3_ && !options_.signal_types.empty()) read_signals();
     } catch (const run_failure& failure) {
       reader_failure(failure.what());
       return sorted();
@@ -104,6 +108,7 @@ class file_check {
     retell(notes);
     for (std::size_t k = shown_before; k < ui_.messages.size(); ++k) stopped(ui_.messages[k]);
     check_outside_tree(notes);
+    check_signal_places();
     free_tree(state_);
     return sorted();
   }
@@ -374,6 +379,32 @@ class file_check {
     }
   }
 
+  // Every problem the conversion with these signals would meet, each at its line: errors that
+  // would stop it, and the signals it would leave out.
+  void read_signals() {
+    std::vector<signal_problem> problems;
+    signals_ = read_rs3_signals(state_, log_, path_, options_.signal_types, &problems);
+    for (const signal_problem& p : problems) {
+      if (p.error) {
+        error(static_cast<int>(p.line),
+              p.text + "; the file cannot be converted with these signals");
+      } else {
+        warning(static_cast<int>(p.line), p.text);
+      }
+    }
+  }
+
+  void check_signal_places() {
+    if (!state_.root || signals_.signals.empty()) return;
+    const std::vector<record_fields> records = relation_records(path_, state_.root.get());
+    const signal_placement placement =
+        place_signals(signals_, records, relation_record_spans(state_.root.get()));
+    for (std::size_t k : placement.unfit) {
+      const rs3_signal& signal = signals_.signals[k];
+      warning(static_cast<int>(signal.line), unfit_signal_text(signal) + "; it is left out");
+    }
+  }
+
   void check_outside_tree(const std::vector<repair_note>&) {
     if (!state_.root) return;
     std::set<int> in_tree;
@@ -408,6 +439,7 @@ class file_check {
   std::vector<node_vector> read_;           // the table as the reader left it
   std::vector<std::vector<int>> children_;  // of read_
   std::set<int> isolated_;
+  rs3_signal_set signals_;
   std::vector<diagnostic> found_;
 };
 

@@ -25,8 +25,10 @@ std::string format_diagnostic(const std::string& file, const diagnostic& d);
 std::string format_check_summary(int files, int errors, int warnings);
 
 // Reads `path` with the reader of the options' source (SGML files with their multinuclear
-// list), runs the repair passes and builds the tree, and writes nothing. Diagnostics come
-// in line order. `state` is reset first and may be reused.
+// list), runs the repair passes and builds the tree, and writes nothing. With signal types
+// (RS3 files), their signals are read and placed as a conversion with --signals would, and
+// each one that would stop it or be left out is told. Diagnostics come in line order. `state` is
+// reset first and may be reused.
 std::vector<diagnostic> check_annotation(tessmark_state& state, const std::string& path,
                                          const conversion_options& options);
 

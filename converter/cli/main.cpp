@@ -68,7 +68,8 @@ std::string help_text() {
       add_help_row(out, "--signals TYPES",
                    "with --source rs3: fill the markers of the relation records\n"
                    "from the file's signals of these types, a comma list such as\n"
-                   "dm or dm,orphan");
+                   "dm or dm,orphan; where a side of a record holds a marker or\n"
+                   "position carried over from FILE.lorvan, that side is kept");
     }
   }
   add_help_row(out, "--check",
@@ -77,6 +78,8 @@ std::string help_text() {
                "  t01.rs3:57: warning: segment 12 has no parent and nothing\n"
                "    attached to it; it is left out of the tree\n"
                "then a summary line: \"213 files, 3 errors, 45 warnings\".\n"
+               "With --signals TYPES, also every signal of those types that a\n"
+               "conversion with --signals would stop at or leave out.\n"
                "Exit status 0 when no file has an error, else 1; not with the\n"
                "actions above");
   add_help_row(out, "--werror", "with --check: warnings count as errors");
@@ -96,19 +99,26 @@ The conversion log is printed on stdout as it grows and saved as RST_log.txt (CR
 ends) when the run completes. Messages ("Done!", errors) are printed on stderr; a fatal
 annotation error is printed there after the file and line it was found at.
 
-Every output replaces its old file only once it is complete. With --relation-records, an
-existing FILE.lorvan whose records hold annotations passes them to the new records of the
-same relation over the same segments; annotated records that match none are logged, and
-the old file is then kept as FILE.annotations-N.bak. A summary of both is printed on
-stderr. An existing FILE.lorvan that is no relation record file is left alone and ends
-the run. A FILE whose path holds '#', a carriage return or a line feed is refused with
---relation-records, since a relation record cannot name it.
+Every output replaces its old file only once it is complete. FILEs are named by their
+absolute path without "." or ".." parts. With --relation-records, an existing FILE.lorvan
+passes the annotations of its records to the new records of the same relation over the
+same segments, in file order. Old records that match none, lines that do not hold 18
+fields, and records whose Relation, Extended, Embedded, Volitional or Order differ from the
+new ones are logged, and the old file is then kept as FILE.annotations-N.bak (a hard link;
+".lorvan" in its name is written "_lorvan"). A summary is printed on stderr. FILE.lorvan is
+left as it is, and the other files are still converted, when the conversion gives no
+records while it holds some, when it is a link to a file whose name does not hold
+".lorvan" or to nothing, no regular file or unreadable, or when it is written by someone
+else each time it is about to be replaced. An existing FILE.lorvan that is no relation
+record file is left alone and ends the run. A FILE whose path holds '#', a carriage return
+or a line feed is refused with --relation-records, since a relation record cannot name it.
 
 Exit status:
   0  the run completed ("Done!")
-  1  the run stopped: a file that cannot be read or written, an invalid or out-of-range
-     id, an unknown element, a .dis file that is not a well-formed tree (the message names
-     file and line); RST_log.txt is not saved
+  1  some FILE.lorvan was left as it is (the run still reached "Done!"), or the run
+     stopped: a file that cannot be read or written or is no regular file, a NUL byte, an
+     invalid or out-of-range id, an unknown element, a .dis file that is not a well-formed
+     tree (the message names file and line); RST_log.txt is then not saved
   2  usage error, no action chosen, or no FILE given
   3  a fatal annotation error (e.g. "Error: < is missing!"); the log shows it after a tab,
      nothing more is written and RST_log.txt is not saved
@@ -289,6 +299,9 @@ int main(int argc, char** argv) {
   }
   options.files = files;
   if (werror && !check) return usage_error("--werror goes with --check");
+  if (!options.signal_types.empty() && options.source != "rs3") {
+    return usage_error("--signals needs --source rs3");
+  }
   if (check) {
     if (!options.outputs.empty()) {
       return usage_error("--check writes no outputs; give it without the other actions");
@@ -296,11 +309,8 @@ int main(int argc, char** argv) {
     if (named_files.empty()) return usage_error("--check needs at least one FILE");
     return check_files(named_files, options, werror);
   }
-  if (!options.signal_types.empty()) {
-    if (options.source != "rs3") return usage_error("--signals needs --source rs3");
-    if (!options.wants("relation-records")) {
-      return usage_error("--signals needs --relation-records");
-    }
+  if (!options.signal_types.empty() && !options.wants("relation-records")) {
+    return usage_error("--signals needs --relation-records");
   }
 
   console_ui ui(quiet);

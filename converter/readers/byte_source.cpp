@@ -1,33 +1,25 @@
 #include "converter/readers/byte_source.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <vector>
-
+#include "common/atomic_file.h"
 #include "converter/conversion_log.h"
 
 namespace tessmark {
 
 std::string read_input_file(const std::string& path) {
-  errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) {
-    throw run_failure(path + ": cannot open the file (" + std::strerror(errno) + ")");
-  }
   std::string data;
-  // The read buffer lives on the heap: a large one on the stack overflows small stack limits.
-  std::vector<char> buffer(65536);
-  std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-    data.append(buffer.data(), got);
+  const atomic_file::read_result read = atomic_file::read_regular(path, data);
+  switch (read.what) {
+    case atomic_file::read_result::status::done:
+      return data;
+    case atomic_file::read_result::status::cannot_open:
+      throw run_failure(path + ": cannot open the file (" + atomic_file::error_text(read.error) +
+                        ")");
+    case atomic_file::read_result::status::not_regular:
+      throw run_failure(path + ": " + std::string(not_a_regular_file));
+    case atomic_file::read_result::status::cannot_read:
+      break;
   }
-  if (std::ferror(file.get())) {
-    throw run_failure(path + ": cannot read the file (" + std::strerror(errno) + ")");
-  }
-  return data;
+  throw run_failure(path + ": cannot read the file (" + atomic_file::error_text(read.error) + ")");
 }
 
 std::size_t line_at(std::string_view text, std::size_t offset) {
@@ -51,6 +43,12 @@ byte_source::byte_source(const std::string& path) : path_(path), data_(read_inpu
   if (data_.rfind(utf8_byte_order_mark, 0) == 0) data_.erase(0, utf8_byte_order_mark.size());
   std::size_t stop = data_.find('\x1a');
   end_ = stop == std::string::npos ? data_.size() : stop;
+  // A NUL would pass into the outputs, and a record file holding one is refused by Lorvan.
+  const std::size_t nul = text().find('\0');
+  if (nul != std::string_view::npos) {
+    throw run_failure(where(nul) + "a NUL byte (code 0) stands in the text; remove it and " +
+                      "convert again");
+  }
 }
 
 std::string byte_source::where(std::size_t offset) const {

@@ -1,5 +1,6 @@
 // The whole of one input file in memory, scanned byte by byte with one byte of look-ahead.
-// A byte with code 26 ends the file, as it did for the tools that wrote these annotations.
+// A byte with code 26 ends the file, as it did for the tools that wrote these annotations; a
+// NUL byte before it is refused, naming its line.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +9,13 @@
 
 namespace tessmark {
 
-// Reads `path` whole; throws run_failure naming the file when it cannot be opened or read.
+// Reads `path` whole; throws run_failure naming the file when it cannot be opened or read, or
+// when it is no regular file (a FIFO would hang the run, a device never end it).
 std::string read_input_file(const std::string& path);
+
+// What the run says, after a file's name, of a file it does not read for its type.
+inline constexpr std::string_view not_a_regular_file =
+    "not a regular file (a folder, a FIFO or a device); it is not read";
 
 inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 

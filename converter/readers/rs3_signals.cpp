@@ -1,7 +1,9 @@
 #include "converter/readers/rs3_signals.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "converter/readers/byte_source.h"
 #include "converter/readers/reader_support.h"
@@ -63,11 +65,22 @@ std::size_t line_ends(std::string_view text) {
   return count;
 }
 
+// "38-39": the two nodes of a secondary edge. "-1" is a number, however wrong.
+bool is_secondary_edge(std::string_view source) {
+  const std::size_t dash = source.find('-');
+  auto digits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash != std::string_view::npos && digits(source.substr(0, dash)) &&
+         digits(source.substr(dash + 1));
+}
+
 class signal_scanner {
  public:
   signal_scanner(const tessmark_state& state, conversion_log& log, const std::string& path,
-                 const std::vector<std::string>& types)
-      : state_(state), log_(log), source_(path), types_(types) {}
+                 const std::vector<std::string>& types, std::vector<signal_problem>* problems)
+      : state_(state), log_(log), source_(path), types_(types), problems_(problems) {}
 
   rs3_signal_set read() {
     number_tokens(state_, set_);
@@ -84,7 +97,16 @@ class signal_scanner {
       line_number += line_ends(text.substr(line_start, begin - line_start));
       std::size_t end = text.find_first_of("\r\n", at);
       if (end == std::string_view::npos) end = text.size();
-      read_signal(text.substr(begin, end - begin), begin, line_number);
+      if (problems_ == nullptr) {
+        read_signal(text.substr(begin, end - begin), begin, line_number);
+      } else {
+        // A check goes on past an error, to tell every one.
+        try {
+          read_signal(text.substr(begin, end - begin), begin, line_number);
+        } catch (const run_failure& failure) {
+          problems_->push_back({line_number, true, without_position(failure.what(), line_number)});
+        }
+      }
       line_start = begin;
       at = end;
     }
@@ -97,14 +119,23 @@ class signal_scanner {
     if (!type || std::find(types_.begin(), types_.end(), *type) == types_.end()) return;
     std::optional<std::string_view> source = attribute(line, "source");
     std::optional<std::string_view> tokens = attribute(line, "tokens");
-    if (!source) fail(line_offset, "a signal needs a source");
-    if (!tokens || tokens->empty()) return;  // nothing in the text to point at
     rs3_signal signal;
     signal.line = line_number;
-    signal.source = std::string(*source);
+    signal.source = source ? std::string(*source) : std::string("?");
     signal.type = std::string(*type);
-    signal.token_list = std::string(*tokens);
-    if (source->find('-') != std::string_view::npos) {
+    signal.token_list = tokens ? std::string(*tokens) : std::string();
+    // A quote left open takes the rest of the line into one value: nothing on it can be
+    // trusted.
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+      warn(signal, "has a quote that is not closed; it is skipped");
+      return;
+    }
+    if (!source) fail(line_offset, "a signal needs a source");
+    if (!tokens || tokens->empty()) {
+      warn(signal, "has no tokens; it is skipped");
+      return;
+    }
+    if (is_secondary_edge(*source)) {
       // A secondary edge carries no relation record of the tree.
       warn(signal, "names a secondary edge; it is skipped");
       return;
@@ -123,6 +154,18 @@ class signal_scanner {
       signal.tokens.push_back(
           parse_id_value(source_, tokens->substr(from, comma - from), token_at + from));
       from = comma + 1;
+    }
+    // The same signal written twice (an editor's copy) is one signal: it must not count as
+    // a second marker of its side.
+    std::vector<int> sorted_tokens = signal.tokens;
+    std::sort(sorted_tokens.begin(), sorted_tokens.end());
+    const std::string subtype(attribute(line, "subtype").value_or(std::string_view()));
+    auto [first, added] = seen_.try_emplace(
+        std::make_tuple(id, signal.type + '\0' + subtype, sorted_tokens), line_number);
+    if (!added) {
+      warn(signal,
+           "repeats the signal of line " + std::to_string(first->second) + "; it counts once");
+      return;
     }
     if (state_.nodes[id].declared) {
       signal.relation = state_.nodes[id].relation;
@@ -158,10 +201,20 @@ class signal_scanner {
   }
 
   void warn(const rs3_signal& signal, const std::string& what) {
+    const std::string text = signal.type + " signal of source " + signal.source + " (tokens " +
+                             signal.token_list + ") " + what;
+    if (problems_ != nullptr) {
+      problems_->push_back({signal.line, false, text});
+      return;
+    }
     if (!state_.warnings_enabled) return;
-    log_.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + signal.type +
-                  " signal of source " + signal.source + " (tokens " + signal.token_list + ") " +
-                  what);
+    log_.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + text);
+  }
+
+  // A reader's message without the "path:line: " in front.
+  std::string without_position(const std::string& message, std::size_t line) const {
+    const std::string prefix = source_.path() + ":" + std::to_string(line) + ": ";
+    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
   }
 
   [[noreturn]] void fail(std::size_t offset, const std::string& what) {
@@ -172,8 +225,11 @@ class signal_scanner {
   conversion_log& log_;
   byte_source source_;
   const std::vector<std::string>& types_;
+  std::vector<signal_problem>* problems_;
   rs3_signal_set set_;
   std::vector<std::vector<int>> children_;  // built at the first signal that needs it
+  // Signals read so far, by node, type and subtype, and tokens, with their lines.
+  std::map<std::tuple<int, std::string, std::vector<int>>, std::size_t> seen_;
 };
 
 }  // namespace
@@ -191,8 +247,9 @@ std::vector<std::string> split_signal_types(std::string_view list) {
 }
 
 rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log,
-                                const std::string& path, const std::vector<std::string>& types) {
-  return signal_scanner(state, log, path, types).read();
+                                const std::string& path, const std::vector<std::string>& types,
+                                std::vector<signal_problem>* problems) {
+  return signal_scanner(state, log, path, types, problems).read();
 }
 
 }  // namespace tessmark

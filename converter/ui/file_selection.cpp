@@ -1,87 +1,108 @@
 #include "converter/ui/file_selection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
+#include "common/qt/byte_names.h"
+
 namespace tessmark {
+
+namespace fs = std::filesystem;
 
 namespace {
 
 // Mounts of the system itself rather than places where a user keeps files.
-bool is_system_mount(const QString& root) {
+bool is_system_mount(const fs::path& root) {
   static const char* const prefixes[] = {"/proc", "/sys",     "/dev", "/run", "/snap",
                                          "/boot", "/var/lib", "/etc", "/usr"};
-  if (root.startsWith(QStringLiteral("/run/media/"))) return false;
+  if (path_is_under(root, "/run/media") && root != "/run/media") return false;
   for (const char* prefix : prefixes) {
-    if (path_is_under(root, QString::fromLatin1(prefix))) return true;
+    if (path_is_under(root, prefix)) return true;
   }
   return false;
 }
 
+fs::path from_qt(const QString& path) {
+  return fs::path(byte_names::from_qbytes(QFile::encodeName(path)));
+}
+
 }  // namespace
 
-bool path_is_under(const QString& directory, const QString& base) {
-  if (directory == base) return true;
-  const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-  return directory.startsWith(prefix);
+bool path_is_under(const fs::path& directory, const fs::path& base) {
+  const std::string& d = directory.native();
+  std::string b = base.native();
+  if (d == b) return true;
+  if (!b.ends_with('/')) b += '/';
+  return d.starts_with(b);
 }
 
 std::vector<location> list_locations() {
   std::vector<location> result;
-  auto add = [&result](const QString& label, const QString& path) {
+  auto add = [&result](const QString& label, const fs::path& path) {
     for (const location& known : result) {
       if (known.path == path) return;
     }
     result.push_back({label, path});
   };
-  add(QStringLiteral("/"), QDir::rootPath());
-  add(QStringLiteral("Home (%1)").arg(QDir::homePath()), QDir::homePath());
+  add(QStringLiteral("/"), from_qt(QDir::rootPath()));
+  add(QStringLiteral("Home (%1)").arg(QDir::homePath()), from_qt(QDir::homePath()));
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     const QString root = volume.rootPath();
-    if (!volume.isValid() || !volume.isReady() || is_system_mount(root)) continue;
+    if (!volume.isValid() || !volume.isReady() || is_system_mount(from_qt(root))) continue;
     if (!QFileInfo(root).isDir()) continue;
     const QString name = volume.displayName();
-    add(name == root ? root : QStringLiteral("%1 (%2)").arg(name, root), root);
+    add(name == root ? root : QStringLiteral("%1 (%2)").arg(name, root), from_qt(root));
   }
   return result;
 }
 
-int best_location(const std::vector<location>& locations, const QString& directory) {
+int best_location(const std::vector<location>& locations, const fs::path& directory) {
   int best = 0;
-  qsizetype best_length = -1;
+  std::size_t best_length = 0;
+  bool found = false;
   for (std::size_t i = 0; i < locations.size(); ++i) {
-    const QString& path = locations[i].path;
-    if (path_is_under(directory, path) && path.size() > best_length) {
+    const fs::path& path = locations[i].path;
+    if (path_is_under(directory, path) && (!found || path.native().size() > best_length)) {
       best = static_cast<int>(i);
-      best_length = path.size();
+      best_length = path.native().size();
+      found = true;
     }
   }
   return best;
 }
 
-QStringList directory_chain(const QString& base, const QString& directory) {
-  QStringList chain;
-  QString current = QDir::cleanPath(directory);
-  const QString top = QDir::cleanPath(base);
+std::vector<fs::path> directory_chain(const fs::path& base, const fs::path& directory) {
+  std::vector<fs::path> chain;
+  fs::path current = directory.lexically_normal();
+  if (current.has_relative_path() && !current.has_filename()) current = current.parent_path();
+  const fs::path top = base.lexically_normal();
   while (true) {
-    chain.prepend(current);
+    chain.insert(chain.begin(), current);
     if (current == top) break;
-    const QString parent = QFileInfo(current).path();
+    const fs::path parent = current.parent_path();
     if (parent == current) break;  // reached the root without meeting the base
     current = parent;
   }
   return chain;
 }
 
-QStringList subdirectories(const QString& directory) {
-  return QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                   QDir::Name | QDir::IgnoreCase);
+std::vector<std::string> subdirectories(const fs::path& directory) {
+  return byte_names::names_in(directory, byte_names::kind::folders, Qt::CaseInsensitive);
 }
 
-QStringList matching_files(const QString& directory, const QString& pattern) {
-  const QString filter = pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern;
-  return QDir(directory).entryList(QStringList{filter}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+std::vector<std::string> matching_files(const fs::path& directory, const QString& pattern) {
+  const QRegularExpression mask = QRegularExpression::fromWildcard(
+      pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern, Qt::CaseInsensitive);
+  std::vector<std::string> names;
+  for (std::string& name :
+       byte_names::names_in(directory, byte_names::kind::files, Qt::CaseInsensitive)) {
+    if (!name.starts_with('.') && mask.match(byte_names::shown(name)).hasMatch())
+      names.push_back(std::move(name));
+  }
+  return names;
 }
 
 }  // namespace tessmark

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/qt/byte_names.h"
 #include "converter/ui/form_host.h"
 
 namespace tessmark {
@@ -76,6 +77,9 @@ class directory_tree : public QTreeWidget {
 };
 
 std::string to_path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A path or a log line as the window shows it: its bytes may be ISO-8859-1 (a folder's name).
+QString shown(const std::string& bytes) { return byte_names::shown(bytes); }
 
 }  // namespace
 
@@ -200,7 +204,8 @@ void TMainForm::create_controls() {
   CheckBox2->setChecked(true);
 
   locations_ = list_locations();
-  for (const location& place : locations_) DriveComboBox1->addItem(place.label, place.path);
+  for (const location& place : locations_)
+    DriveComboBox1->addItem(place.label, byte_names::to_qbytes(place.path.native()));
 
   DirectoryListBox1->setHeaderHidden(true);
   DirectoryListBox1->setRootIsDecorated(false);
@@ -248,8 +253,10 @@ void TMainForm::connect_rules() {
 
   connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TMainForm::location_chosen);
   connect(DirectoryListBox1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-    const QString path = item->data(0, path_role).toString();
-    if (!set_directory(path)) host_.show_message(this, QStringLiteral("Cannot open %1").arg(path));
+    const std::filesystem::path path(
+        byte_names::from_qbytes(item->data(0, path_role).toByteArray()));
+    if (!set_directory(path))
+      host_.show_message(this, QStringLiteral("Cannot open %1").arg(shown(path.native())));
   });
   connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TMainForm::fill_file_list);
 }
@@ -311,9 +318,20 @@ void TMainForm::apply_scale(double scale) {
   setFixedSize(scaled(form_width), scaled(form_height_));
 }
 
+QString TMainForm::directory() const { return shown(directory_.native()); }
+
 bool TMainForm::set_directory(const QString& path) {
-  const QString target = QDir::cleanPath(QDir(path).absolutePath());
-  if (!QDir(target).exists() || !QDir::setCurrent(target)) return false;
+  return set_directory(std::filesystem::path(to_path_bytes(path)));
+}
+
+bool TMainForm::set_directory(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path target = std::filesystem::absolute(path, error).lexically_normal();
+  if (error || path.empty()) return false;
+  if (target.has_relative_path() && !target.has_filename()) target = target.parent_path();
+  if (!std::filesystem::is_directory(target, error)) return false;
+  std::filesystem::current_path(target, error);
+  if (error) return false;
   directory_ = target;
   const int current = DriveComboBox1->currentIndex();
   if (current < 0 || !path_is_under(directory_, locations_[current].path)) {
@@ -327,33 +345,34 @@ bool TMainForm::set_directory(const QString& path) {
 
 void TMainForm::location_chosen(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= locations_.size()) return;
-  const QString path = locations_[index].path;
+  const std::filesystem::path path = locations_[index].path;
   if (set_directory(path)) return;
   const QSignalBlocker quiet(DriveComboBox1);
   DriveComboBox1->setCurrentIndex(best_location(locations_, directory_));
-  host_.show_message(this, QStringLiteral("Cannot open %1").arg(path));
+  host_.show_message(this, QStringLiteral("Cannot open %1").arg(shown(path.native())));
 }
 
 void TMainForm::fill_directory_list() {
+  // Items keep their paths as bytes, so that a folder named in ISO-8859-1 opens as well.
   DirectoryListBox1->clear();
-  const QString base = locations_[DriveComboBox1->currentIndex()].path;
+  const std::filesystem::path& base = locations_[DriveComboBox1->currentIndex()].path;
   const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirIcon);
   QTreeWidgetItem* parent = nullptr;
-  for (const QString& step : directory_chain(base, directory_)) {
-    const QString name = parent == nullptr ? step : QDir(step).dirName();
+  for (const std::filesystem::path& step : directory_chain(base, directory_)) {
+    const std::string name = parent == nullptr ? step.native() : step.filename().native();
     auto* item =
         parent == nullptr ? new QTreeWidgetItem(DirectoryListBox1) : new QTreeWidgetItem(parent);
-    item->setText(0, name);
+    item->setText(0, shown(name));
     item->setIcon(0, open_icon);
-    item->setData(0, path_role, step);
+    item->setData(0, path_role, byte_names::to_qbytes(step.native()));
     parent = item;
   }
-  for (const QString& name : subdirectories(directory_)) {
+  for (const std::string& name : subdirectories(directory_)) {
     auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, name);
+    item->setText(0, shown(name));
     item->setIcon(0, closed_icon);
-    item->setData(0, path_role, QDir(directory_).filePath(name));
+    item->setData(0, path_role, byte_names::to_qbytes((directory_ / name).native()));
   }
   DirectoryListBox1->expandAll();
   DirectoryListBox1->setCurrentItem(parent);
@@ -364,7 +383,10 @@ void TMainForm::fill_file_list() {
   FileListBox1->clear();
   const QString pattern = FilterComboBox1->currentData().toString();
   if (pattern.isEmpty()) return;
-  FileListBox1->addItems(matching_files(directory_, pattern));
+  for (const std::string& name : matching_files(directory_, pattern)) {
+    auto* item = new QListWidgetItem(shown(name), FileListBox1);
+    item->setData(path_role, byte_names::to_qbytes(name));
+  }
 }
 
 void TMainForm::FormCreate() {
@@ -441,7 +463,8 @@ conversion_options TMainForm::options() const {
   for (int i = 0; i < FileListBox1->count(); ++i) {
     const QListWidgetItem* entry = FileListBox1->item(i);
     if (entry->isSelected()) {
-      result.files.push_back(to_path_bytes(directory_ + QLatin1Char('/') + entry->text()));
+      const std::string name = byte_names::from_qbytes(entry->data(path_role).toByteArray());
+      result.files.push_back((directory_ / name).string());
     }
   }
   for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
@@ -470,7 +493,7 @@ void TMainForm::Button2Click() {
   } catch (const std::exception& failure) {
     // A file that cannot be read or written ends the run, not the program.
     show_idle();
-    host_.show_message(this, QString::fromUtf8(failure.what()));
+    host_.show_message(this, shown(failure.what()));
   }
 }
 
@@ -479,12 +502,10 @@ void TMainForm::show_idle() {
   set_caption("Tessmark");
 }
 
-void TMainForm::show_message(const std::string& text) {
-  host_.show_message(this, QString::fromUtf8(text));
-}
+void TMainForm::show_message(const std::string& text) { host_.show_message(this, shown(text)); }
 
 void TMainForm::set_caption(const std::string& text) {
-  setWindowTitle(QString::fromUtf8(text));
+  setWindowTitle(shown(text));
   // The run holds the event loop; paint now so the progress shows.
   repaint();
   QCoreApplication::processEvents();
@@ -499,9 +520,7 @@ void TMainForm::set_busy(bool busy) {
 
 void TMainForm::log_cleared() { Memo1->clear(); }
 
-void TMainForm::log_added(const std::string& line) {
-  Memo1->appendPlainText(QString::fromUtf8(line));
-}
+void TMainForm::log_added(const std::string& line) { Memo1->appendPlainText(shown(line)); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // Closing mid-run would leave the run writing for a window that is gone.

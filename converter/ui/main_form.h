@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <vector>
 
 #include "converter/formats.h"
@@ -59,10 +60,13 @@ class TMainForm : public QWidget, public run_ui {
   QCheckBox* CheckBox3;
   QPlainTextEdit* Memo1;
 
-  // The directory the file controls show (also the process's current directory).
-  QString directory() const { return directory_; }
+  // The directory the file controls show (also the process's current directory), as shown
+  // and as the bytes of its path.
+  QString directory() const;
+  const std::filesystem::path& directory_path() const { return directory_; }
   // Shows `path` in the file controls and makes it the current directory; false if it cannot.
   bool set_directory(const QString& path);
+  bool set_directory(const std::filesystem::path& path);
   // The options "Go!" would run with now.
   conversion_options options() const;
   // Multiplier applied to the reference layout so the captions fit the font in use.
@@ -118,7 +122,7 @@ class TMainForm : public QWidget, public run_ui {
   form_host& host_;
   tessmark_state state_;
   std::vector<location> locations_;
-  QString directory_;
+  std::filesystem::path directory_;
   std::vector<placement> placements_;
   std::vector<QRadioButton*> source_buttons_;
   std::vector<QCheckBox*> output_boxes_;

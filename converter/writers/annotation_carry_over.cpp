@@ -1,66 +1,102 @@
 #include "converter/writers/annotation_carry_over.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string_view>
+#include <algorithm>
+#include <map>
+#include <optional>
 
+#include "common/utf8.h"
 #include "converter/conversion_log.h"
-#include "converter/writers/output_file.h"
-#include "converter/writers/writers.h"
 
 namespace tessmark {
 
 namespace {
 
-// Marker1, Position1, Marker2, Position2, Comments.
-constexpr std::size_t first_annotation_field = 13;
-// Relation, L1, H1, L2, H2: what names one relation instance of a text.
-constexpr std::array<std::size_t, 5> key_fields = {0, 6, 7, 9, 10};
+namespace field = record_format::field;
 
-bool same_key(const record_fields& a, const record_fields& b) {
-  for (std::size_t k : key_fields) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
-}
+// The five fields that annotators fill, in file order.
+constexpr std::array<std::size_t, 5> annotation_fields = {
+    field::marker1, field::position1, field::marker2, field::position2, field::comments};
+// What names one relation instance of a text.
+constexpr std::array<std::size_t, 5> key_fields = {field::relation, field::l1, field::h1, field::l2,
+                                                   field::h2};
+// The segments alone, for finding the new record that an edited Relation stands for.
+constexpr std::array<std::size_t, 4> segment_fields = {field::l1, field::h1, field::l2, field::h2};
+// What Lorvan lets annotators edit besides the annotations.
+constexpr std::array<std::size_t, 5> relation_fields = {
+    field::relation, field::extended, field::embedded, field::volitional, field::order};
+
+// A record line as written holds each field followed by "#".
+constexpr std::size_t record_separators = record_format::field_count;
 
 bool has_annotation(const record_fields& record) {
-  for (std::size_t k = first_annotation_field; k < record_format::field_count; ++k) {
-    if (!record[k].empty()) return true;
-  }
-  return false;
+  return std::any_of(annotation_fields.begin(), annotation_fields.end(),
+                     [&](std::size_t k) { return !record[k].empty(); });
 }
 
-std::string read_whole(const std::string& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  std::string content;
-  if (in) content.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in && !in.eof()) {
-    throw run_failure(path + ": cannot read the file (" + std::strerror(errno) + ")");
+template <std::size_t N>
+std::string joined(const record_fields& record, const std::array<std::size_t, N>& fields) {
+  std::string key;
+  for (std::size_t k : fields) key += record[k] + '#';  // no field of a record holds a '#'
+  return key;
+}
+
+// The encoding of a text as its bytes show it: plain ASCII fits both.
+enum class text_encoding { ascii, utf8, latin1 };
+
+template <typename Records, typename Fields>
+text_encoding encoding_of(const Records& records, Fields fields_of) {
+  bool high = false;
+  for (const auto& record : records) {
+    const record_fields& fields = fields_of(record);
+    for (std::size_t k = 0; k < record_format::field_count; ++k) {
+      // The path says nothing about the text: a folder's name has its own encoding.
+      if (k == field::from) continue;
+      const std::string& value = fields[k];
+      if (std::none_of(value.begin(), value.end(), [](char c) { return c & 0x80; })) continue;
+      high = true;
+      if (!utf8::is_utf8(value)) return text_encoding::latin1;
+    }
   }
-  return content;
+  return high ? text_encoding::utf8 : text_encoding::ascii;
+}
+
+std::string segments(const record_fields& record) {
+  return record[field::l1] + "-" + record[field::h1] + " / " + record[field::l2] + "-" +
+         record[field::h2];
+}
+
+// "record 2 (segments 1-1 / 2-5): Relation a is now b, Order SN is now NS", or empty when the
+// relation fields are the same.
+std::string change_text(std::size_t number, const record_fields& old_record,
+                        const record_fields& new_record) {
+  std::string differences;
+  for (std::size_t k : relation_fields) {
+    if (old_record[k] == new_record[k]) continue;
+    if (!differences.empty()) differences += ", ";
+    differences += std::string(record_format::field_names[k]) + " " + old_record[k] + " is now " +
+                   new_record[k];
+  }
+  if (differences.empty()) return differences;
+  return "record " + std::to_string(number) + " (segments " + segments(old_record) +
+         "): " + differences;
 }
 
 }  // namespace
 
-annotation_carry_over annotation_carry_over::read_old_file(const std::string& record_file_path) {
+annotation_carry_over annotation_carry_over::parse(const std::string& path,
+                                                   std::string_view content) {
   annotation_carry_over carry;
-  std::error_code ec;
-  if (!std::filesystem::exists(record_file_path, ec)) return carry;
-  carry.old_content_ = read_whole(record_file_path);
-  for (const record_format::record_line& line : record_format::record_lines(carry.old_content_)) {
-    old_record record{record_format::split_record(line.text)};
+  for (const record_format::record_line& line : record_format::record_lines(content)) {
+    old_record record{
+        carry.old_.size() + 1, line.line_number, record_format::split_record(line.text),
+        static_cast<std::size_t>(std::count(line.text.begin(), line.text.end(), '#')), false};
     // The same test as Lorvan's import: a line whose number fields are no integers is not a
     // record, so the file may be anything, and replacing it could destroy someone's work.
     for (std::size_t k = 0; k < record_format::field_count; ++k) {
       int value = 0;
       if (record_format::is_integer_field(k) &&
           !record_format::parse_int32(record.fields[k], value)) {
-        throw run_failure(record_file_path + ":" + std::to_string(line.line_number) +
+        throw run_failure(path + ":" + std::to_string(line.line_number) +
                           ": not a relation record file (" +
                           std::string(record_format::field_names[k]) + " '" + record.fields[k] +
                           "' is not an integer); it was left as it is. Move it away, or convert "
@@ -68,62 +104,123 @@ annotation_carry_over annotation_carry_over::read_old_file(const std::string& re
       }
     }
     record.annotated = has_annotation(record.fields);
-    if (record.annotated) ++carry.annotated_;
     carry.old_.push_back(std::move(record));
   }
   return carry;
 }
 
-bool annotation_carry_over::carry_into(record_fields& record) {
-  for (old_record& old : old_) {
-    if (old.used || !same_key(old.fields, record)) continue;
-    old.used = true;
-    for (std::size_t k = first_annotation_field; k < record_format::field_count; ++k) {
-      record[k] = old.fields[k];
-    }
-    if (old.annotated) ++kept_;
-    return old.annotated;
-  }
-  return false;
-}
+carry_result annotation_carry_over::carry_into(std::vector<record_fields>& records) const {
+  carry_result result;
+  if (old_.empty()) return result;
 
-std::vector<record_fields> annotation_carry_over::unplaced() const {
-  std::vector<record_fields> result;
-  for (const old_record& old : old_) {
-    if (old.annotated && !old.used) result.push_back(old.fields);
+  // An old file in one encoding carried into new records in the other: the annotations are
+  // converted, so that the new file stays in one encoding.
+  const text_encoding from =
+      encoding_of(old_, [](const old_record& r) -> const record_fields& { return r.fields; });
+  const text_encoding to =
+      encoding_of(records, [](const record_fields& r) -> const record_fields& { return r; });
+  const bool to_utf8 = from == text_encoding::latin1 && to == text_encoding::utf8;
+  const bool to_latin1 = from == text_encoding::utf8 && to == text_encoding::latin1;
+
+  std::vector<std::optional<unplaced_record::cause>> refused(old_.size());
+  std::vector<record_fields> carried(old_.size());
+  std::vector<char32_t> unfit(old_.size(), 0);
+  std::map<std::string, std::vector<std::size_t>> old_by_key;
+  for (std::size_t k = 0; k < old_.size(); ++k) {
+    const old_record& old = old_[k];
+    // A '#' typed into a field shifts every field after it: what it holds cannot be told.
+    if (old.separators != record_separators) {
+      refused[k] = unplaced_record::cause::misshapen;
+      continue;
+    }
+    carried[k] = old.fields;
+    for (std::size_t f : annotation_fields) {
+      if (to_utf8) {
+        carried[k][f] = utf8::from_latin1(old.fields[f]);
+      } else if (to_latin1) {
+        std::optional<std::string> latin = utf8::to_latin1(old.fields[f], &unfit[k]);
+        if (!latin) {
+          refused[k] = unplaced_record::cause::unencodable;
+          break;
+        }
+        carried[k][f] = std::move(*latin);
+      }
+    }
+    if (!refused[k]) old_by_key[joined(old.fields, key_fields)].push_back(k);
+  }
+
+  std::map<std::string, std::vector<std::size_t>> new_by_key;
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    new_by_key[joined(records[n], key_fields)].push_back(n);
+  }
+
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> taker(old_.size(), none);  // the new record that took each old one
+  std::vector<bool> took(records.size(), false);
+  for (auto& [key, olds] : old_by_key) {
+    auto found = new_by_key.find(key);
+    const std::size_t room = found == new_by_key.end() ? 0 : found->second.size();
+    std::vector<std::size_t> chosen = olds;
+    if (olds.size() > room) {
+      // More old records than new ones: the annotated ones first, each group in file order.
+      std::stable_partition(chosen.begin(), chosen.end(),
+                            [&](std::size_t k) { return old_[k].annotated; });
+      chosen.resize(room);
+      std::sort(chosen.begin(), chosen.end());
+      for (std::size_t k : olds) {
+        if (!std::binary_search(chosen.begin(), chosen.end(), k)) {
+          refused[k] =
+              room == 0 ? unplaced_record::cause::no_match : unplaced_record::cause::surplus;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      const std::size_t k = chosen[i];
+      const std::size_t n = found->second[i];
+      taker[k] = n;
+      took[n] = true;
+      for (std::size_t f : annotation_fields) records[n][f] = carried[k][f];
+      if (old_[k].annotated) ++result.kept;
+    }
+  }
+
+  // An old record whose Relation was edited has no new record of its key; the new record over
+  // the same segments that took nothing stands for it, so that the edit can be named.
+  std::map<std::string, std::vector<std::size_t>> free_by_segments;
+  for (std::size_t n = records.size(); n-- > 0;) {
+    if (!took[n]) free_by_segments[joined(records[n], segment_fields)].push_back(n);
+  }
+  for (std::size_t k = 0; k < old_.size(); ++k) {
+    const old_record& old = old_[k];
+    std::size_t counterpart = taker[k];
+    if (counterpart == none && refused[k] != unplaced_record::cause::misshapen) {
+      auto free = free_by_segments.find(joined(old.fields, segment_fields));
+      if (free != free_by_segments.end() && !free->second.empty()) {
+        counterpart = free->second.back();
+        free->second.pop_back();
+      }
+    }
+    if (counterpart != none) {
+      std::string change = change_text(old.number, old.fields, records[counterpart]);
+      if (!change.empty()) result.changes.push_back(std::move(change));
+    }
+    if (taker[k] != none) continue;
+    unplaced_record lost;
+    lost.number = old.number;
+    lost.line = old.line;
+    lost.fields = old.fields;
+    lost.annotated = old.annotated;
+    lost.why = refused[k].value_or(unplaced_record::cause::no_match);
+    lost.separators = old.separators;
+    lost.character = unfit[k];
+    result.unplaced.push_back(std::move(lost));
   }
   return result;
 }
 
 std::string describe_record(const record_fields& record) {
-  return record[0] + " (segments " + record[6] + "-" + record[7] + ", " + record[9] + "-" +
-         record[10] + ")";
-}
-
-void report_carried_annotations(conversion_log& log, const std::string& record_file,
-                                const relation_record_outcome& outcome) {
-  if (!outcome.annotations_carried) return;
-  for (const record_fields& record : outcome.unplaced) {
-    log.log_line("\tWarning: the annotations of " + describe_record(record) +
-                 " match no new record; they are kept in " + outcome.backup_path);
-  }
-  std::string summary = record_file + ": " + std::to_string(outcome.kept) +
-                        (outcome.kept == 1 ? " record kept its" : " records kept their") +
-                        " annotations";
-  if (!outcome.unplaced.empty()) {
-    summary += "; " + std::to_string(outcome.unplaced.size()) + " annotated " +
-               (outcome.unplaced.size() == 1 ? "record" : "records") +
-               " could not be placed, the old file is kept as " + outcome.backup_path;
-  }
-  log.log_line("\t" + summary);
-  log.ui().show_summary(summary);
-}
-
-std::string write_annotation_backup(const std::string& input_path, const std::string& content) {
-  for (int n = 1;; ++n) {
-    std::string name = input_path + ".annotations-" + std::to_string(n) + ".bak";
-    if (write_new_file(name, content)) return name;
-  }
+  return record[field::relation] + " (segments " + record[field::l1] + "-" + record[field::h1] +
+         ", " + record[field::l2] + "-" + record[field::h2] + ")";
 }
 
 }  // namespace tessmark

@@ -1,11 +1,13 @@
 // Annotations that survive a new conversion: the markers, positions and comments that
 // annotators wrote into an earlier relation record file of the same text are handed on to
-// the new records of the same relation over the same segments.
+// the new records of the same relation over the same segments, and whatever cannot be handed
+// on, or was edited where a conversion does not look, is named so that the old file is kept.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/relation_record.h"
@@ -14,52 +16,70 @@ namespace tessmark {
 
 using record_fields = std::array<std::string, record_format::field_count>;
 
-// The old records of one relation record file, read before the file is replaced.
+// An old record that no new record took, and why.
+struct unplaced_record {
+  enum class cause {
+    no_match,     // no new record of the same Relation, L1, H1, L2 and H2
+    surplus,      // the old file holds more records of that key than the new one
+    misshapen,    // its line holds another number of '#' than a record does
+    unencodable,  // an annotation holds a character the new file's encoding cannot hold
+  };
+  std::size_t number = 0;  // among the old file's records, from 1
+  std::size_t line = 0;    // in the old file
+  record_fields fields;
+  bool annotated = false;
+  cause why = cause::no_match;
+  std::size_t separators = 0;  // misshapen: the '#' in its line
+  char32_t character = 0;      // unencodable: the first character that does not fit
+};
+
+// What carrying the old records into the new ones did.
+struct carry_result {
+  std::size_t kept = 0;  // new records that took an old record's annotations
+  // "record 2 (segments 1-1 / 2-5): Relation attribution-negative is now
+  // attribution-positive": old records whose new record (the one that took them, or the one
+  // over the same segments) differs in Relation, Extended, Embedded, Volitional or Order.
+  std::vector<std::string> changes;
+  std::vector<unplaced_record> unplaced;  // in the order of the old file
+
+  // Whether the old file is kept under a backup name: something in it is not in the new one.
+  bool keeps_old_file() const { return !changes.empty() || !unplaced.empty(); }
+  // Whether there is anything to tell about the old file at all.
+  bool worth_reporting() const { return kept > 0 || keeps_old_file(); }
+};
+
+// The records of an earlier relation record file, read before the file is replaced.
 class annotation_carry_over {
  public:
   // Nothing to carry: what --discard-annotations and a first conversion start from.
   annotation_carry_over() = default;
 
-  // Reads `record_file_path` when it exists (nothing to carry when it does not). Throws
-  // run_failure naming the file and line when it is not a valid relation record file; the
-  // caller must then leave it untouched.
-  static annotation_carry_over read_old_file(const std::string& record_file_path);
+  // The records of `content`, the bytes of the file `path`. Throws run_failure naming the
+  // file and line when it is not a relation record file (a number field that is no integer,
+  // the test Lorvan's import makes); the caller must then leave it untouched.
+  static annotation_carry_over parse(const std::string& path, std::string_view content);
 
-  // True when some old record holds a non-empty Marker1, Position1, Marker2, Position2 or
-  // Comments; only then do the old records matter.
-  bool holds_annotations() const { return annotated_ > 0; }
+  std::size_t record_count() const { return old_.size(); }
 
-  // Gives `record` the five annotation fields of the first old record not yet used with the
-  // same Relation, L1, H1, L2 and H2, and marks that old record used. Returns true when the
-  // fields it took hold an annotation; a caller that fills annotations of its own (from
-  // signals, say) fills them only where this returns false.
-  bool carry_into(record_fields& record);
-
-  // Annotated old records that no new record took, in the order of the old file.
-  std::vector<record_fields> unplaced() const;
-  // How many new records took an annotation.
-  std::size_t kept() const { return kept_; }
-  // The old file's bytes, for keeping them under a backup name.
-  const std::string& old_content() const { return old_content_; }
+  // Hands the annotation fields of the old records on to `records`, the new records in file
+  // order. Old and new records of the same Relation, L1, H1, L2 and H2 pair in file order;
+  // where the old file holds more of them, its annotated ones go first and the rest are not
+  // placed, and where the new file holds more, the extra ones take nothing. Annotations are
+  // converted to the new records' encoding when the old file is in the other one.
+  carry_result carry_into(std::vector<record_fields>& records) const;
 
  private:
   struct old_record {
+    std::size_t number;
+    std::size_t line;
     record_fields fields;
-    bool annotated = false;
-    bool used = false;
+    std::size_t separators;
+    bool annotated;
   };
   std::vector<old_record> old_;
-  std::string old_content_;
-  std::size_t annotated_ = 0;
-  std::size_t kept_ = 0;
 };
 
 // "elaboration (segments 1-2, 3-3)": how warnings name a record.
 std::string describe_record(const record_fields& record);
-
-// The first of input_path + ".annotations-1.bak", "-2", ... that does not exist yet, created
-// with `content`. The name holds no ".lorvan", so Lorvan's import does not take the backup
-// for a current record file.
-std::string write_annotation_backup(const std::string& input_path, const std::string& content);
 
 }  // namespace tessmark

@@ -1,6 +1,5 @@
 #include "converter/writers/output_file.h"
 
-#include "common/atomic_file.h"
 #include "converter/conversion_log.h"
 
 namespace tessmark {
@@ -36,6 +35,28 @@ void write_whole_file(const std::string& path, std::string_view content) {
 bool write_new_file(const std::string& path, std::string_view content) {
   try {
     return atomic_file::create_new(path, path, content, temporary_tag);
+  } catch (const atomic_file::failure& failure) {
+    fail(failure);
+  }
+}
+
+bool replace_unchanged_file(const std::string& path, std::string_view content,
+                            const atomic_file::file_identity& expected) {
+  try {
+    atomic_file::writer out(path, path, temporary_tag);
+    out.write(content);
+    out.expect(expected);
+    out.commit();
+    return true;
+  } catch (const atomic_file::failure& failure) {
+    if (failure.at() == atomic_file::step::changed) return false;
+    fail(failure);
+  }
+}
+
+bool link_backup_file(const std::string& existing, const std::string& backup) {
+  try {
+    return atomic_file::link_backup(backup, existing, backup, temporary_tag);
   } catch (const atomic_file::failure& failure) {
     fail(failure);
   }

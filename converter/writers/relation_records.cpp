@@ -1,6 +1,7 @@
 // The relation record file: one record per relation instance of the tree, in pre-order.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "common/relation_record.h"
 #include "converter/writers/annotation_carry_over.h"
 #include "converter/writers/output_file.h"
+#include "converter/writers/record_file_target.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -149,31 +151,67 @@ std::vector<record_fields> relation_records(const std::string& input_path, const
 relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
                                                bool keep_annotations, const record_fill& fill) {
   const std::string path = input_path + ".lorvan";
+  const std::vector<record_fields> converted = relation_records(input_path, node);
   relation_record_outcome outcome;
-  // Read before anything is written: an old file that is no record file stops here, intact.
-  annotation_carry_over carry =
-      keep_annotations ? annotation_carry_over::read_old_file(path) : annotation_carry_over();
-  std::vector<record_fields> records = relation_records(input_path, node);
-  std::vector<bool> carried(records.size(), false);
-  if (carry.holds_annotations()) {
-    for (std::size_t k = 0; k < records.size(); ++k) carried[k] = carry.carry_into(records[k]);
-  }
-  // Annotations carried over win: the fill leaves the records that took one alone.
-  if (fill) fill(records, carried);
-  std::string content;
-  for (const record_fields& record : records) content += record_format::format_record(record);
-  if (carry.holds_annotations()) {
-    outcome.annotations_carried = true;
-    outcome.kept = carry.kept();
-    outcome.unplaced = carry.unplaced();
-    // The old file goes to its backup before it is replaced, so that no annotation is lost
-    // even when the replacement fails.
-    if (!outcome.unplaced.empty()) {
-      outcome.backup_path = write_annotation_backup(input_path, carry.old_content());
+  for (int attempt = 0;; ++attempt) {
+    outcome = {};
+    // Read before anything is written: an old file that may not be replaced stops here, intact.
+    old_record_file old;
+    outcome.refusal = read_old_record_file(path, old);
+    if (!outcome.refusal.empty()) return outcome;
+    const annotation_carry_over carry = keep_annotations
+                                            ? annotation_carry_over::parse(path, old.content)
+                                            : annotation_carry_over();
+    const std::size_t old_records =
+        keep_annotations ? carry.record_count() : record_format::record_lines(old.content).size();
+    // A tree broken by an edit gives no records; the annotated file waits for it to be mended.
+    if (converted.empty() && old_records > 0) {
+      outcome.refusal = std::string("the conversion gives no records (") +
+                        (node == nullptr ? "the text has no tree" : "its tree holds no relation") +
+                        ") and the file holds " + std::to_string(old_records) +
+                        "; it was left as it is";
+      return outcome;
+    }
+    std::vector<record_fields> records = converted;
+    outcome.carried = carry.carry_into(records);
+    if (fill) fill(records);
+    std::string content;
+    for (const record_fields& record : records) content += record_format::format_record(record);
+    // The old file gets its backup name, a hard link, just before the new one takes its place,
+    // and only while it is still the file that was read. Until then the backup is a second
+    // name of FILE.lorvan: when the new file does not come (the old one then stays whole where
+    // it is), the backup goes again, so that an edit made in place to the one never changes
+    // the other.
+    if (outcome.carried.keeps_old_file()) {
+      outcome.backup_path = keep_backup(input_path, path);
+      auto drop_backup = [&outcome] {
+        std::error_code ignored;
+        std::filesystem::remove(outcome.backup_path, ignored);
+      };
+      try {
+        if (atomic_file::identify(path) == old.identity &&
+            replace_unchanged_file(path, content, old.identity)) {
+          return outcome;
+        }
+      } catch (...) {
+        drop_backup();
+        throw;
+      }
+      // Someone wrote the file meanwhile: the backup holds a file that is gone, whose
+      // annotations the next round carries on.
+      drop_backup();
+    } else if (replace_unchanged_file(path, content, old.identity)) {
+      return outcome;
+    }
+    if (attempt == record_file_retries) {
+      outcome = {};
+      outcome.refusal =
+          "the file was written by someone else each time it was about to be "
+          "replaced (" +
+          std::to_string(record_file_retries + 1) + " times); it was left as it is";
+      return outcome;
     }
   }
-  write_whole_file(path, content);
-  return outcome;
 }
 
 }  // namespace tessmark

@@ -11,7 +11,11 @@ namespace tessmark {
 
 namespace {
 
-constexpr std::size_t marker1_field = 13;  // Marker1, Position1, Marker2, Position2 follow
+namespace field = record_format::field;
+
+// The Marker and Position fields of side 0 or 1 of a record.
+std::size_t marker_field(int side) { return side == 0 ? field::marker1 : field::marker2; }
+std::size_t position_field(int side) { return side == 0 ? field::position1 : field::position2; }
 
 using span_range = relation_spans::range;
 
@@ -85,6 +89,18 @@ std::string position_of(const rs3_signal_set& set, const side_markers& side,
   return "Middle";
 }
 
+// Whether `word` is one of the words of a marker ("either ... or" has "either" and "or").
+bool has_word(std::string_view marker, std::string_view word) {
+  std::size_t at = 0;
+  while (at <= marker.size()) {
+    std::size_t end = marker.find(' ', at);
+    if (end == std::string_view::npos) end = marker.size();
+    if (marker.substr(at, end - at) == word) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
@@ -94,7 +110,7 @@ int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
   int best = -1;
   std::size_t best_size = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    if (records[r][0] != relation) continue;
+    if (records[r][field::relation] != relation) continue;
     const std::array<span_range, 2>& record = spans.records[r];
     if (!holds_all(spans, record[0], signal.subtree) &&
         !holds_all(spans, record[1], signal.subtree))
@@ -112,33 +128,84 @@ int record_for_signal(const rs3_signal& signal, const rs3_signal_set& set,
   return best;
 }
 
-void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>& records,
-                          const relation_spans& spans, conversion_log& log, bool warnings,
-                          const std::vector<bool>& keep) {
-  // Per record that takes a signal: the markers of its two sides.
-  std::unordered_map<std::size_t, std::array<side_markers, 2>> placed;
-  for (const rs3_signal& signal : set.signals) {
-    int r = record_for_signal(signal, set, records, spans);
+signal_placement place_signals(const rs3_signal_set& set, const std::vector<record_fields>& records,
+                               const relation_spans& spans) {
+  signal_placement placement;
+  for (std::size_t k = 0; k < set.signals.size(); ++k) {
+    const rs3_signal& signal = set.signals[k];
+    const int r = record_for_signal(signal, set, records, spans);
     if (r < 0) {
-      if (warnings) {
-        log.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + signal.type +
-                     " signal of source " + signal.source + " (tokens " + signal.token_list +
-                     ") fits no relation record");
-      }
+      placement.unfit.push_back(k);
       continue;
     }
-    auto& sides = placed[static_cast<std::size_t>(r)];
-    bool on_side[2] = {false, false};
+    signal_placement::placed placed{k, static_cast<std::size_t>(r), {}};
     for (int token : signal.tokens) {
-      int side = side_of(set, spans, spans.records[static_cast<std::size_t>(r)], token) - 1;
-      sides[side].tokens.push_back(token);
+      placed.tokens.emplace_back(token,
+                                 side_of(set, spans, spans.records[placed.record], token) - 1);
+    }
+    placement.signals.push_back(std::move(placed));
+  }
+  return placement;
+}
+
+std::string unfit_signal_text(const rs3_signal& signal) {
+  return signal.type + " signal of source " + signal.source + " (tokens " + signal.token_list +
+         ") fits no relation record";
+}
+
+void log_unfit_signals(const signal_placement& placement, const rs3_signal_set& set,
+                       conversion_log& log) {
+  for (std::size_t k : placement.unfit) {
+    const rs3_signal& signal = set.signals[k];
+    log.log_line("\tWarning: line " + std::to_string(signal.line) + ": " +
+                 unfit_signal_text(signal));
+  }
+}
+
+void fill_signal_markers(const signal_placement& placement, const rs3_signal_set& set,
+                         std::vector<record_fields>& records, const relation_spans& spans) {
+  // What the records hold before any signal: a side holding anything was carried over.
+  std::vector<std::array<bool, 2>> held(records.size(), {false, false});
+  std::vector<std::size_t> holding;  // records with a side that holds something
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    for (int side = 0; side < 2; ++side) {
+      held[r][side] =
+          !records[r][marker_field(side)].empty() || !records[r][position_field(side)].empty();
+    }
+    if (held[r][0] || held[r][1]) holding.push_back(r);
+  }
+  // Whether the signal's words stand as carried markers on a record of its relation, each on
+  // the side that holds its token.
+  auto already_marked = [&](const rs3_signal& signal) {
+    const std::string relation = record_format::flatten(signal.relation);
+    for (std::size_t r : holding) {
+      if (records[r][field::relation] != relation) continue;
+      const bool all = std::all_of(signal.tokens.begin(), signal.tokens.end(), [&](int token) {
+        const int side = side_of(set, spans, spans.records[r], token) - 1;
+        return side >= 0 && held[r][side] &&
+               has_word(
+                   records[r][marker_field(side)],
+                   record_format::flatten(set.token_words[static_cast<std::size_t>(token) - 1]));
+      });
+      if (all) return true;
+    }
+    return false;
+  };
+  // Per record that takes a signal: the markers of its two sides.
+  std::unordered_map<std::size_t, std::array<side_markers, 2>> marks;
+  for (const signal_placement::placed& placed : placement.signals) {
+    const rs3_signal& signal = set.signals[placed.signal];
+    if (!holding.empty() && already_marked(signal)) continue;
+    bool on_side[2] = {false, false};
+    for (const auto& [token, side] : placed.tokens) {
+      if (held[placed.record][side]) continue;
+      marks[placed.record][side].tokens.push_back(token);
       on_side[side] = true;
     }
     for (int side = 0; side < 2; ++side)
-      if (on_side[side]) ++sides[side].signal_count;
+      if (on_side[side]) ++marks[placed.record][side].signal_count;
   }
-  for (auto& [r, sides] : placed) {
-    if (r < keep.size() && keep[r]) continue;
+  for (auto& [r, sides] : marks) {
     record_fields& record = records[r];
     for (int side = 0; side < 2; ++side) {
       if (sides[side].tokens.empty()) continue;
@@ -146,8 +213,8 @@ void place_signal_markers(const rs3_signal_set& set, std::vector<record_fields>&
       std::vector<int> segments(spans.leaves.begin() + static_cast<std::ptrdiff_t>(span.begin),
                                 spans.leaves.begin() + static_cast<std::ptrdiff_t>(span.end));
       std::sort(segments.begin(), segments.end());
-      record[marker1_field + 2 * side] = marker_text(set, sides[side].tokens);
-      record[marker1_field + 2 * side + 1] = position_of(set, sides[side], segments);
+      record[marker_field(side)] = marker_text(set, sides[side].tokens);
+      record[position_field(side)] = position_of(set, sides[side], segments);
     }
   }
 }

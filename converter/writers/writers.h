@@ -26,24 +26,30 @@ std::string fill_labels(node_tree* node);
 // The records of `node` and its subtree, in pre-order, with empty annotation fields.
 std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node);
 
-// What writing one relation record file did with the annotations of the file it replaced.
+// What writing one relation record file did with the file it replaced.
 struct relation_record_outcome {
-  bool annotations_carried = false;     // the old file held annotations
-  std::size_t kept = 0;                 // new records that took an annotation
-  std::vector<record_fields> unplaced;  // annotated old records that no new record took
-  std::string backup_path;              // where the old file is kept, when some were unplaced
+  carry_result carried;     // what became of the old file's records
+  std::string backup_path;  // where the old file is kept, when it is
+  // Why FILE.lorvan was left as it is, after its name; empty when it was written.
+  std::string refusal;
 };
 
 // Writes input_path + ".lorvan" whole, with the records of `node` (none for an absent tree).
 // With `keep_annotations`, the annotations of an existing file pass to the matching new
-// records first, and the old file is kept under a backup name when some find no record.
-// `fill`, when given, fills further fields of the new records (markers from signals) after
-// the carry-over; `carried` tells which records took annotations, which it must leave alone.
-using record_fill =
-    std::function<void(std::vector<record_fields>& records, const std::vector<bool>& carried)>;
+// records first (see annotation_carry_over), and the old file is kept under a backup name
+// when some of it is not in the new one. `fill`, when given, fills further fields of the new
+// records (markers from signals) after the carry-over, where these are still empty.
+// The old file is left as it is, with the reason in `refusal`, when it may not be replaced
+// (see read_old_record_file), when the conversion gives no records while it holds some, or
+// when someone else keeps writing it while the new one is made: each time it changes before
+// the new one can take its place, the carry-over starts again from what it holds now.
+using record_fill = std::function<void(std::vector<record_fields>& records)>;
 relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
                                                bool keep_annotations = false,
                                                const record_fill& fill = {});
+
+// How often a record file that changes while it is replaced is carried over again.
+inline constexpr int record_file_retries = 3;
 
 // The segments under the two spans of each record, in the records' order. The leaves of any
 // node are a run of the tree's leaves, so each span is a range of `leaves`.
@@ -65,9 +71,10 @@ struct relation_spans {
 };
 relation_spans relation_record_spans(const node_tree* node);
 
-// Logs a warning for each annotated old record that found no new one (whether or not
-// warnings are on: they are about data), then the summary of what was kept and where the
-// old file went, which the user interface also shows.
+// Logs a warning for each old record whose relation fields differ from its new record and
+// for each old record that found no new one (whether or not warnings are on: they are about
+// data), then the summary of what was kept and where the old file went, which the user
+// interface also shows. A refused file is a file error instead.
 void report_carried_annotations(conversion_log& log, const std::string& record_file,
                                 const relation_record_outcome& outcome);
 

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/qt/byte_names.h"
 #include "database/import.h"  // run_import
 #include "database/ui/form_scale.h"
 #include "database/ui/guarded_controls.h"
@@ -39,34 +40,12 @@ QRegularExpression name_filter(const QString& mask) {
       mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask, Qt::CaseInsensitive);
 }
 
-QByteArray as_bytes(const std::string& text) {
-  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string from_bytes(const QByteArray& bytes) {
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-// The names in a folder, read as bytes (Qt's own listing drops names that are not valid
-// UTF-8), in the order of the names as shown. Entries that cannot be read are left out.
+// Names and paths stay bytes, shared with Tessmark's window (common/qt/byte_names.h).
+QByteArray as_bytes(const std::string& text) { return byte_names::to_qbytes(text); }
+std::string from_bytes(const QByteArray& bytes) { return byte_names::from_qbytes(bytes); }
 std::vector<std::string> names_in(const fs::path& folder, bool folders) {
-  std::vector<std::pair<QString, std::string>> found;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().native();
-    std::error_code kind_error;
-    if (folders) {
-      if (name.starts_with('.') || !it->is_directory(kind_error)) continue;
-    } else if (!it->is_regular_file(kind_error)) {
-      continue;
-    }
-    found.emplace_back(decode_field(name), std::move(name));
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<std::string> names;
-  names.reserve(found.size());
-  for (auto& [shown, name] : found) names.push_back(std::move(name));
-  return names;
+  return byte_names::names_in(folder,
+                              folders ? byte_names::kind::folders : byte_names::kind::files);
 }
 
 }  // namespace

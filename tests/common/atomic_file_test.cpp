@@ -201,4 +201,36 @@ TEST_F(AtomicFile, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
   EXPECT_EQ(names(), (std::set<std::string>{live, own, ".lvw-Ab12Cd", "t.lorvan"}));
 }
 
+// Only regular files are read: a FIFO would block and a device never end. A read that fails
+// says so, with nothing read.
+TEST_F(AtomicFile, ReadsOnlyRegularFilesWholeWithTheirIdentity) {
+  put(path("t.lorvan"), std::string(100000, 'x'));
+  std::string content;
+  atomic_file::read_result read = atomic_file::read_regular(path("t.lorvan"), content);
+  EXPECT_EQ(read.what, atomic_file::read_result::status::done);
+  EXPECT_EQ(content.size(), 100000u);
+  EXPECT_EQ(read.identity, atomic_file::identify(path("t.lorvan")));
+
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directories(path("folder"));
+  fs::create_symlink("/dev/zero", path("zero"));
+  for (const char* name : {"fifo", "folder", "zero"}) {
+    EXPECT_EQ(atomic_file::read_regular(path(name), content).what,
+              atomic_file::read_result::status::not_regular)
+        << name;
+  }
+  read = atomic_file::read_regular(path("absent"), content);
+  EXPECT_EQ(read.what, atomic_file::read_result::status::cannot_open);
+  EXPECT_EQ(read.error, ENOENT);
+
+  atomic_file::calls().read = [](int, void*, std::size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  read = atomic_file::read_regular(path("t.lorvan"), content);
+  EXPECT_EQ(read.what, atomic_file::read_result::status::cannot_read);
+  EXPECT_EQ(read.error, EIO);
+  EXPECT_TRUE(content.empty());
+}
+
 }  // namespace

@@ -121,6 +121,44 @@ TEST(AnnotationCheck, EachDiagnosticNamesItsLineAndTheFilesOwnIds) {
                                      "tree"});
 }
 
+// With --signals, every problem the conversion would meet in the signals, at its line: the
+// errors that would stop it, and the signals it would leave out.
+TEST(AnnotationCheck, SignalsAreCheckedAsTheConversionReadsThem) {
+  auto state = std::make_unique<tessmark::tessmark_state>();
+  tessmark::conversion_options options = options_for("rs3");
+  options.signal_types = {"dm"};
+  const std::string file = "fixture/signals.rs4";
+  std::vector<std::string> lines;
+  for (const auto& d : tessmark::check_annotation(*state, file, options))
+    lines.push_back(tessmark::format_diagnostic(file, d));
+  const std::string cannot = "; the file cannot be converted with these signals";
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                file + ":14: error: '1-' is not a valid integer" + cannot,
+                file + ":15: error: signal source 5001 is outside 1..5000" + cannot,
+                file + ":16: warning: dm signal of source 2 (tokens ) has no tokens; it is skipped",
+                file + ":17: warning: dm signal of source 2 (tokens ) has a quote that is not "
+                       "closed; it is skipped",
+                file + ":18: error: signal source -1 is outside 1..5000" + cannot,
+                file + ":19: warning: dm signal of source 2 (tokens 4) repeats the signal of line "
+                       "13; it counts once",
+                file + ":20: warning: dm signal of source 1 (tokens 1) fits no relation record; it "
+                       "is left out",
+                file + ":21: warning: dm signal of source 1-2 (tokens 2) names a secondary edge; "
+                       "it is skipped"}));
+  // Without --signals the file is clean.
+  EXPECT_TRUE(tessmark::check_annotation(*state, file, options_for("rs3")).empty());
+  // A NUL byte is an error as well.
+  fs::path nul = fs::temp_directory_path() / ("tessmark_check_nul_" + std::to_string(::getpid()));
+  const char with_nul[] = "<rst>\n<body>\n<segment id=\"1\">a\0b</segment>\n";
+  std::ofstream(nul, std::ios::binary) << std::string(with_nul, sizeof with_nul - 1);
+  const auto found = tessmark::check_annotation(*state, nul.string(), options_for("rs3"));
+  fs::remove(nul);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].line, 3);
+  EXPECT_EQ(found[0].severity, tessmark::diagnostic::level::error);
+}
+
 TEST(AnnotationCheck, SummaryLine) {
   EXPECT_EQ(tessmark::format_check_summary(213, 3, 45), "213 files, 3 errors, 45 warnings");
   EXPECT_EQ(tessmark::format_check_summary(1, 1, 0), "1 file, 1 error, 0 warnings");
@@ -195,6 +233,13 @@ TEST_F(CheckCommand, ExitStatusSummaryAndNoOutputs) {
   EXPECT_EQ(out,
             "missing.rs3: error: cannot open the file (No such file or directory); the file "
             "cannot be converted\n1 file, 1 error, 0 warnings\n");
+  // --signals goes with --check, and the conversion that the check foretells stops as well.
+  fs::copy_file(fs::path("fixture") / "signals.rs4", dir_ / "signals.rs4");
+  EXPECT_EQ(tessmark("--check --source rs3 --signals dm signals.rs4"), 1);
+  EXPECT_NE(out.find("1 file, 3 errors, 5 warnings\n"), std::string::npos) << out;
+  EXPECT_EQ(tessmark("--source rs3 --relation-records --signals dm signals.rs4"), 1);
+  fs::remove(dir_ / "signals.rs4");
+  EXPECT_EQ(tessmark("--check --signals dm clean.rs3"), 2) << "signals come with RS3 files";
   EXPECT_EQ(tessmark("--check --xml --source rs3 clean.rs3"), 2);
   EXPECT_EQ(tessmark("--werror --xml --source rs3 clean.rs3"), 2);
   // Nothing is written beside the inputs or into the current folder.

@@ -11,58 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "cli_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using cli_test::cli_result;
+using cli_test::CliTest;
 
 std::size_t line_count(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
-
-struct cli_result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / ("tessmark_cli_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string write(const std::string& name, const std::string& content) {
-    fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-  std::string read(const fs::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Runs tessmark in the scratch folder with `args` (already quoted where needed).
-  cli_result run(const std::string& args) {
-    fs::path out = dir_ / ".stdout";
-    fs::path err = dir_ / ".stderr";
-    std::string command = "cd '" + dir_.string() + "' && '" + TESSMARK_BIN + "' " + args + " >'" +
-                          out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(command.c_str());
-    cli_result result;
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read(out);
-    result.err = read(err);
-    return result;
-  }
-
-  fs::path dir_;
-};
 
 TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
   cli_result r = run("--help");
@@ -488,9 +447,14 @@ TEST_F(CliTest, AnnotationsSurviveARoundTripThroughLorvan) {
                        backup + "\n"),
             std::string::npos)
       << r.out;
+  // The renamed relation is named with its old and new name as well.
+  EXPECT_NE(r.out.find("\tWarning: record 3 (segments 3-3 / 4-4): Relation joint is now list\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(r.err, from +
-                       ": 2 records kept their annotations; 1 annotated record could not be "
-                       "placed, the old file is kept as " +
+                       ": 2 records kept their annotations; 1 record differs from its new record "
+                       "in Relation, Extended, Embedded, Volitional or Order; 1 annotated record "
+                       "could not be placed, the old file is kept as " +
                        backup + "\nDone!\n");
   EXPECT_EQ(read(backup), annotated);
   // Lorvan's import does not take the backup for a record file.

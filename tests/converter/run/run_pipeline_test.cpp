@@ -1,4 +1,7 @@
 // Runs through the whole tree pipeline: reader, normaliser and writers.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +93,36 @@ TEST_F(RunPipelineTest, RunningTwiceGivesTheSameRecordFile) {
   run(o);
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(read("a.sgml.lorvan"), first);
+}
+
+// A window runs many conversions in one process; each sweeps anew the folders it writes into
+// for the temporary files of a writer that has ended.
+TEST_F(RunPipelineTest, EachRunRemovesTheLeftoversOfEndedWriters) {
+  conversion_options o = tree_options();
+  o.files = {write("a.sgml", one_relation)};
+  EXPECT_EQ(run(o), run_outcome::done);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string stale = ".tessmark-" + std::to_string(child) + "-abc123.tmp";
+  const std::string live = ".lvw-" + std::to_string(::getppid()) + "-abc123.tmp";
+  write(stale, "half a file");
+  write(live, "being written");
+  EXPECT_EQ(run(o), run_outcome::done);
+  EXPECT_FALSE(fs::exists(dir_ / stale));
+  EXPECT_TRUE(fs::exists(dir_ / live));
+}
+
+// The records name a text one way, however its path was given.
+TEST_F(RunPipelineTest, PathsAreMadeLexicallyNormal) {
+  conversion_options o = tree_options();
+  write("a.sgml", one_relation);
+  o.files = {dir_.string() + "/./../" + dir_.filename().string() + "//a.sgml"};
+  EXPECT_EQ(run(o), run_outcome::done);
+  const std::string from = (dir_ / "a.sgml.lorvan").string();
+  EXPECT_NE(read("a.sgml.lorvan").find("#" + from + "#"), std::string::npos)
+      << read("a.sgml.lorvan");
+  EXPECT_EQ(log_.lines().front(), "[" + (dir_ / "a.sgml").string() + "]");
 }
 
 TEST_F(RunPipelineTest, FatalErrorInTheThirdOfFiveKeepsTheFirstTwo) {

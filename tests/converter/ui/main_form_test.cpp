@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "converter/ui/form_host.h"
@@ -393,6 +395,43 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   // And its parent, shown above it, goes back.
   emit form.DirectoryListBox1->itemActivated(form.DirectoryListBox1->currentItem()->parent(), 0);
   EXPECT_EQ(form.directory(), root);
+}
+
+// A folder whose name is ISO-8859-1 bytes ("Gr\xFCn") is listed as Lorvan's import dialog
+// lists it, opens, and its files convert into records that name it by its bytes.
+TEST_F(MainFormTest, FolderNamedInLatin1IsListedOpenedAndConverted) {
+  const std::filesystem::path base(QFile::encodeName(root).toStdString());
+  const std::filesystem::path folder = base / "Gr\xFCn";
+  std::filesystem::create_directories(folder);
+  // QTemporaryDir cannot remove a name that is not valid UTF-8.
+  struct remover {
+    std::filesystem::path path;
+    ~remover() { std::filesystem::remove_all(path); }
+  } cleanup{folder};
+  std::filesystem::copy_file(QFile::encodeName(fixture("t01.rs3")).toStdString(),
+                             folder / "t01.rs3");
+  TMainForm form(host);
+  form.show();
+  QTreeWidgetItem* current = form.DirectoryListBox1->currentItem();
+  ASSERT_NE(current, nullptr);
+  ASSERT_EQ(current->childCount(), 1);
+  const QString shown_name = QString::fromUtf8("Gr\xC3\xBCn");
+  EXPECT_EQ(current->child(0)->text(0), shown_name);
+  emit form.DirectoryListBox1->itemActivated(current->child(0), 0);
+  EXPECT_EQ(form.directory_path(), folder);
+  EXPECT_EQ(form.directory(), root + QLatin1Char('/') + shown_name);
+  EXPECT_EQ(form.DirectoryListBox1->currentItem()->text(0), shown_name);
+
+  form.RadioButton4->setChecked(true);
+  select_files(form, {"t01.rs3"});
+  screenshot(form, "tessmark_latin1_folder.png");
+  form.Button2->click();
+  EXPECT_EQ(host.messages, QStringList({"Done!"}));
+  std::ifstream in(folder / "t01.rs3.lorvan", std::ios::binary);
+  const std::string written(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(written.find("#" + (folder / "t01.rs3.lorvan").string() + "#"), std::string::npos)
+      << written;
+  EXPECT_EQ(form.Memo1->toPlainText(), "[" + form.directory() + "/t01.rs3]");
 }
 
 TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {
