@@ -26,6 +26,7 @@ void reset_for_file(tessmark_state& state) {
   }
   state.multinuc_relations.clear();
   state.file_signals.reset();
+  state.file_exchange.reset();
   state.root.reset();
   state.leaf_limit = 5000;
   state.naming = node_naming::node_ids;

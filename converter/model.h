@@ -72,6 +72,7 @@ struct shape_tally {
 };
 
 struct rs3_signal_set;
+struct exchange_reading;
 
 // How the current file names its nodes, for messages: RS3 segments and groups by the ids
 // they are written with, SGML nodes by their ids, .dis leaves by number and spans by line.
@@ -92,6 +93,8 @@ struct tessmark_state {
   std::vector<std::string> multinuc_relations;  // of the current file
   // The current file's signals, read with the file when its markers are to be filled.
   std::shared_ptr<const rs3_signal_set> file_signals;
+  // The current file read as one tree for the exchange formats, once the first of them asks.
+  std::shared_ptr<const exchange_reading> file_exchange;
   std::vector<std::string> dis_relations;  // of the run, in order of first sighting
   shape_tally shapes;                      // of the run
 };
