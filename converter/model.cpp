@@ -73,7 +73,10 @@ std::string node_names(const tessmark_state& state, const std::vector<int>& ids)
     one_kind = one_kind && !number.empty() && kind == name_parts(state, ids.front()).first;
   }
   std::string out;
-  if (one_kind && ids.size() > 1) out = name_parts(state, ids.front()).first + "s ";
+  if (one_kind && ids.size() > 1) {
+    const std::string kind = name_parts(state, ids.front()).first;
+    out = (kind == "leaf" ? std::string("leaves") : kind + "s") + " ";
+  }
   for (std::size_t k = 0; k < ids.size(); ++k) {
     if (k > 0) out += k + 1 == ids.size() ? " and " : ", ";
     out += one_kind && ids.size() > 1 ? name_parts(state, ids[k]).second : node_name(state, ids[k]);
