@@ -142,7 +142,14 @@ void TMainForm::create_controls() {
   std::size_t others = 0;
   int actions_bottom = 89;
   QRect signals_place;
+  bool annotation_rows = false;
   for (const output_format& row : output_rows) {
+    // The outputs of the annotation as read stand together, from the start of a line under
+    // the others.
+    if (row.input == output_input::annotation && !annotation_rows) {
+      annotation_rows = true;
+      if (others >= 5 && (others - 5) % 2 == 1) ++others;
+    }
     output_places.push_back(row.option == "logical-structure" ? QRect(8, 18, 209, 17)
                                                               : output_place(others++));
     actions_bottom = std::max(actions_bottom, output_places.back().bottom() + 1 + 6);
