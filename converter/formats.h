@@ -73,7 +73,8 @@ struct output_format {
 
 // In the order the command line lists them; the first source is the default.
 const std::vector<source_format>& sources();
-// In the order each file's outputs are written and listed.
+// In the order they are listed. A file's outputs of the annotation as read are written
+// first, then those of the tree, each kind in this order.
 const std::vector<output_format>& outputs();
 
 // The row of that name, or null.
