@@ -108,7 +108,10 @@ Exit status:
   0  the run completed ("Done!")
   1  the run stopped: a file that cannot be read or written, an invalid or out-of-range
      id, an unknown element, a .dis file that is not a well-formed tree (the message names
-     file and line); RST_log.txt is not saved
+     file and line); RST_log.txt is not saved. Also after "Done!" when some FILE got
+     none of --dis, --dis-binary and --rsd because it is not one tree (several roots, a
+     cycle, a parent that names no node: the message names file and reason; the other
+     files and outputs are written and RST_log.txt is saved)
   2  usage error, no action chosen, or no FILE given
   3  a fatal annotation error (e.g. "Error: < is missing!"); the log shows it after a tab,
      nothing more is written and RST_log.txt is not saved
