@@ -21,8 +21,7 @@ std::string figure(bool defined, double value) {
   return buffer;
 }
 
-std::string figure_line(const std::string& label, const metric_counts& c,
-                        double figures::*which) {
+std::string figure_line(const std::string& label, const metric_counts& c, double figures::*which) {
   std::string line = padded(label);
   const std::pair<char, long> parts[] = {
       {'S', c.span}, {'N', c.nuclearity}, {'R', c.relation}, {'F', c.full}};

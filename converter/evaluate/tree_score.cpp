@@ -84,13 +84,13 @@ void collect(const scored_tree& tree, const span_keys& keys, const relation_clas
     const tree_node& n = tree.nodes[k];
     const auto [first, last] = keys(extent[k].first, extent[k].second);
     if (k != tree.root) {
-      rst_parseval.push_back(
-          {first, last, n.satellite ? "S" : "N", mapped(n.relation, classes)});
+      rst_parseval.push_back({first, last, n.satellite ? "S" : "N", mapped(n.relation, classes)});
     }
     if (n.children.size() == 2) {
       const tree_node& left = tree.nodes[n.children[0]];
       const tree_node& right = tree.nodes[n.children[1]];
-      std::string nuclearity = std::string(left.satellite ? "S" : "N") + (right.satellite ? "S" : "N");
+      std::string nuclearity =
+          std::string(left.satellite ? "S" : "N") + (right.satellite ? "S" : "N");
       const std::string& relation = left.relation != "span" ? left.relation : right.relation;
       original.push_back({first, last, std::move(nuclearity), mapped(relation, classes)});
     }
@@ -210,7 +210,8 @@ document_score score_trees(const scored_tree& gold, const scored_tree& predicted
   span_keys gold_keys, predicted_keys;
   if (gold.segment_texts != predicted.segment_texts) {
     const std::vector<std::string> a = tokens_of(gold.segment_texts, &gold_keys.of_segment);
-    const std::vector<std::string> b = tokens_of(predicted.segment_texts, &predicted_keys.of_segment);
+    const std::vector<std::string> b =
+        tokens_of(predicted.segment_texts, &predicted_keys.of_segment);
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t k = 0;
     while (k < common && a[k] == b[k]) ++k;
@@ -230,7 +231,8 @@ figures percentages(long matches, long gold, long predicted) {
   if (gold + predicted == 0) return f;
   f.defined = true;
   f.f1 = 200.0 * static_cast<double>(matches) / static_cast<double>(gold + predicted);
-  f.precision = predicted == 0 ? 0 : 100.0 * static_cast<double>(matches) / static_cast<double>(predicted);
+  f.precision =
+      predicted == 0 ? 0 : 100.0 * static_cast<double>(matches) / static_cast<double>(predicted);
   f.recall = gold == 0 ? 0 : 100.0 * static_cast<double>(matches) / static_cast<double>(gold);
   return f;
 }

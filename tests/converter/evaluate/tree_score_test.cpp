@@ -157,8 +157,10 @@ TEST(TreeScore, DifferentSegmentationsAreScoredOnTokens) {
 }
 
 TEST(TreeScore, RelationClassesMapBothSides) {
-  const relation_classes classes = {{"joint", "Joint"}, {"attribution", "Joint"},
-                                    {"elaboration", "Elaboration"}, {"background", "Elaboration"}};
+  const relation_classes classes = {{"joint", "Joint"},
+                                    {"attribution", "Joint"},
+                                    {"elaboration", "Elaboration"},
+                                    {"background", "Elaboration"}};
   const document_score s = score_trees(gold_four(), predicted_four(), classes);
   // Segment 1 (attribution / joint) now agrees on its relation, but not on its nuclearity.
   expect_counts(s.rst_parseval, {6, 6, 5, 2, 2, 1});
@@ -175,15 +177,16 @@ TEST(TreeScore, RelationClassesMapBothSides) {
               path + ":4: expected a relation name, a tab and its class");
   }
   std::ofstream(path) << "joint\tJoint\r\n\nattribution\tJoint\n";
-  EXPECT_EQ(read_relation_classes(path), (relation_classes{{"joint", "Joint"}, {"attribution", "Joint"}}));
+  EXPECT_EQ(read_relation_classes(path),
+            (relation_classes{{"joint", "Joint"}, {"attribution", "Joint"}}));
   std::remove(path.c_str());
 }
 
 // One nucleus with satellites on both sides: S1 S2 N S3 becomes ((S1 (S2 N)) S3).
 TEST(TreeScore, SatellitesAttachFromTheNucleusOutwardLeftSideFirst) {
   builder b;
-  b.tree.root = b.group({b.segment(1, S, "a"), b.segment(2, S, "b"), b.segment(3, N, "span"),
-                         b.segment(4, S, "c")});
+  b.tree.root = b.group(
+      {b.segment(1, S, "a"), b.segment(2, S, "b"), b.segment(3, N, "span"), b.segment(4, S, "c")});
   b.tree.segment_texts = texts(4);
   binarise_satellites(b.tree);
   const auto& nodes = b.tree.nodes;
@@ -201,9 +204,9 @@ TEST(TreeScore, SatellitesAttachFromTheNucleusOutwardLeftSideFirst) {
   EXPECT_EQ(nodes[inner.children[1]].segment, 2);
 
   builder two_nuclei;
-  two_nuclei.tree.root = two_nuclei.group({two_nuclei.segment(1, N, "span"),
-                                           two_nuclei.segment(2, N, "span"),
-                                           two_nuclei.segment(3, S, "x")});
+  two_nuclei.tree.root =
+      two_nuclei.group({two_nuclei.segment(1, N, "span"), two_nuclei.segment(2, N, "span"),
+                        two_nuclei.segment(3, S, "x")});
   EXPECT_THROW(binarise_satellites(two_nuclei.tree), unscorable_tree);
 }
 
