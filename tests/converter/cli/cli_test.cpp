@@ -84,6 +84,9 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
                            "-C DIR",
                            "--quiet",
                            "--discard-annotations",
+                           "--evaluate PRED_DIR",
+                           "--per-document OUT",
+                           "--relation-classes MAP",
                            "Exit status",
                            "  3  ",
                            "not one tree"}) {
