@@ -4,6 +4,7 @@
 
 #include "converter/readers/readers.h"
 #include "converter/readers/rs3_signals.h"
+#include "converter/writers/exchange_outputs.h"
 #include "converter/writers/signal_markers.h"
 #include "converter/writers/writers.h"
 
@@ -38,7 +39,8 @@ const std::vector<source_format>& sources() {
            state.file_signals = std::make_shared<const rs3_signal_set>(
                read_rs3_signals(state, log, path, options.signal_types));
          }
-       }},
+       },
+       read_rs3_relation_notes},
       {"dis",
        ".dis trees of the RST Discourse Treebank, parsers and GUM",
        "RST Discourse Treebank (.dis)",
@@ -54,14 +56,14 @@ const std::vector<source_format>& sources() {
 const std::vector<output_format>& outputs() {
   static const std::vector<output_format> rows = {
       {"logical-structure", "write FILE_RSTrees.txt, and FILE_segmentos.txt with the texts",
-       "Produce Vindel logical structure", true, "_RSTrees.txt",
+       "Produce Vindel logical structure", output_input::tree, "_RSTrees.txt",
        [](tessmark_state& state, conversion_log&, const conversion_options& options,
           const std::string& path) {
          write_logical_structure(state, path, options.spans_in_structure);
        },
        "", nullptr},
       {"relation-records", "write the relation record file FILE.lorvan",
-       "Produce Velmora input data", true, ".lorvan",
+       "Produce Velmora input data", output_input::tree, ".lorvan",
        [](tessmark_state& state, conversion_log& log, const conversion_options& options,
           const std::string& path) {
          fill_labels(state.root.get());
@@ -87,7 +89,7 @@ const std::vector<output_format>& outputs() {
        },
        "", nullptr},
       {"tree-statistics", "tally tree shapes over all FILEs into statistics.pl",
-       "Extract tree structure statistics", true, "",
+       "Extract tree structure statistics", output_input::tree, "",
        [](tessmark_state& state, conversion_log&, const conversion_options&, const std::string&) {
          tally_tree_shapes(state.shapes, state.root.get());
        },
@@ -95,7 +97,8 @@ const std::vector<output_format>& outputs() {
        [](tessmark_state& state, const conversion_options& options) {
          write_tree_statistics(state.shapes, options.run_directory);
        }},
-      {"xml", "write the XML tree FILE.xml", "Produce XML file (Tavrin format)", true, ".xml",
+      {"xml", "write the XML tree FILE.xml", "Produce XML file (Tavrin format)", output_input::tree,
+       ".xml",
        [](tessmark_state& state, conversion_log&, const conversion_options&,
           const std::string& path) { write_xml_tree(path, state.root.get()); },
        "", nullptr},
@@ -103,7 +106,7 @@ const std::vector<output_format>& outputs() {
        "collect the relation names of .dis FILEs into dis_relations.txt\n"
        "(harvested only without the tree actions; with any of\n"
        "them the FILEs are converted and dis_relations.txt is empty)",
-       "Retrieve relations from DIS files", false, "",
+       "Retrieve relations from DIS files", output_input::none, "",
        [](tessmark_state& state, conversion_log&, const conversion_options&,
           const std::string& path) { harvest_dis_relations(state, path); },
        "dis_relations.txt",
@@ -114,9 +117,41 @@ const std::vector<output_format>& outputs() {
       {"svg",
        "draw the tree as converted into FILE.svg (a text without a\n"
        "tree gets a picture that says so)",
-       "Draw the tree (SVG)", true, ".svg",
+       "Draw the tree (SVG)", output_input::tree, ".svg",
        [](tessmark_state& state, conversion_log&, const conversion_options&,
           const std::string& path) { write_svg_tree(path, state.root.get()); },
+       "", nullptr},
+      // The exchange formats take the annotation as read, before the repairs.
+      {"dis",
+       "write the annotation as an n-ary .dis tree into FILE.dis (as\n"
+       "GUM publishes them; from the file as read, not repaired)",
+       "Write the tree as .dis (n-ary)", output_input::annotation, ".dis",
+       [](tessmark_state& state, conversion_log& log, const conversion_options&,
+          const std::string& path) { write_dis_tree(state, log, path, false); },
+       "", nullptr},
+      {"dis-binary",
+       "write it as a binary .dis tree into FILE.binary.dis\n"
+       "(multinuclear groups of more than two become right-branching)",
+       "Write the tree as .dis (binary)", output_input::annotation, ".binary.dis",
+       [](tessmark_state& state, conversion_log& log, const conversion_options&,
+          const std::string& path) { write_dis_tree(state, log, path, true); },
+       "", nullptr},
+      {"rsd",
+       "write RST dependencies into FILE.rsd (from RS3 files with\n"
+       "their signals and secondary edges)",
+       "Write RST dependencies (.rsd)", output_input::annotation, ".rsd",
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         const source_format* source = find_source(options.source);
+         if (source == nullptr || source->read_relation_notes == nullptr) {
+           write_rst_dependencies(state, log, path, nullptr);
+           return;
+         }
+         // Read only once the tree is known, so that a file without one costs nothing more.
+         if (file_exchange_tree(state, log, path) == nullptr) return;
+         const rs3_relation_notes notes = source->read_relation_notes(state, path);
+         write_rst_dependencies(state, log, path, &notes);
+       },
        "", nullptr},
   };
   return rows;

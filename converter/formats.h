@@ -18,6 +18,8 @@ struct file_filter {
   std::string pattern;  // "*.rs3"
 };
 
+struct rs3_relation_notes;
+
 // A tool's annotation files, read into the node table of the current file.
 struct source_format {
   std::string name;   // --source NAME
@@ -32,6 +34,21 @@ struct source_format {
   bool selects_filter = false;
   void (*read)(tessmark_state& state, conversion_log& log, const conversion_options& options,
                const std::string& path) = nullptr;
+  // What the file says about its relations beside the tree (signals, secondary edges), read
+  // against the node table as `read` left it; null for tools whose files say nothing.
+  rs3_relation_notes (*read_relation_notes)(const tessmark_state& state,
+                                            const std::string& path) = nullptr;
+};
+
+// What an output is written from.
+enum class output_input {
+  // Nothing converted: when no chosen output reads the annotations, the files are not read
+  // and only the per-file steps of these outputs run.
+  none,
+  // The node table as the reader filled it, before the repair passes change it.
+  annotation,
+  // The binary tree that the repair passes build.
+  tree,
 };
 
 // One thing a run can write.
@@ -39,22 +56,25 @@ struct output_format {
   std::string option;   // --OPTION, and the name in conversion_options::outputs
   std::string help;     // for --help; lines after the first are indented by the printer
   std::string caption;  // the window's check box
-  // Written from each file's binary tree. When no chosen output needs a tree, the files are
-  // not converted and only the per-file steps of the others run.
-  bool needs_tree = false;
-  // What the per-file step writes beside each input (path + suffix); empty for none. A tree
-  // output with its own file excludes the outputs that need no tree, in the window.
+  output_input input = output_input::none;
+  // What the per-file step writes beside each input (path + suffix); empty for none. An
+  // output with its own file beside each input excludes those of output_input::none, in the
+  // window.
   std::string file_suffix;
   void (*per_file)(tessmark_state& state, conversion_log& log, const conversion_options& options,
                    const std::string& path) = nullptr;
   // The run-wide file written into the run directory once all files are done; empty for none.
   std::string run_file;
   void (*per_run)(tessmark_state& state, const conversion_options& options) = nullptr;
+
+  // Whether the run reads (converts) the files for it.
+  bool reads_files() const { return input != output_input::none; }
 };
 
 // In the order the command line lists them; the first source is the default.
 const std::vector<source_format>& sources();
-// In the order each file's outputs are written and listed.
+// In the order they are listed. A file's outputs of the annotation as read are written
+// first, then those of the tree, each kind in this order.
 const std::vector<output_format>& outputs();
 
 // The row of that name, or null.

@@ -1,5 +1,7 @@
 #include "converter/model.h"
 
+#include <utility>
+
 namespace tessmark {
 
 node_tree::~node_tree() {
@@ -24,8 +26,10 @@ void reset_for_file(tessmark_state& state) {
   }
   state.multinuc_relations.clear();
   state.file_signals.reset();
+  state.file_exchange.reset();
   state.root.reset();
   state.leaf_limit = 5000;
+  state.naming = node_naming::node_ids;
 }
 
 void free_tree(tessmark_state& state) { state.root.reset(); }
@@ -35,6 +39,49 @@ bool is_multinuclear(const tessmark_state& state, const std::string& name) {
     if (listed == name) return true;
   }
   return false;
+}
+
+namespace {
+
+// The kind word and the number of a node's name ("group", "12"); a .dis span has no number.
+std::pair<std::string, std::string> name_parts(const tessmark_state& state, int id) {
+  const bool segment = id <= state.leaf_limit;
+  switch (state.naming) {
+    case node_naming::segments_and_groups:
+      return segment ? std::pair{std::string("segment"), std::to_string(id)}
+                     : std::pair{std::string("group"), std::to_string(id - state.leaf_limit)};
+    case node_naming::leaves_and_spans:
+      if (segment) return {"leaf", std::to_string(id)};
+      return {"the span on line " + std::to_string(state.nodes[id].line), ""};
+    case node_naming::node_ids:
+      break;
+  }
+  return {"node", std::to_string(id)};
+}
+
+}  // namespace
+
+std::string node_name(const tessmark_state& state, int id) {
+  auto [kind, number] = name_parts(state, id);
+  return number.empty() ? kind : kind + " " + number;
+}
+
+std::string node_names(const tessmark_state& state, const std::vector<int>& ids) {
+  bool one_kind = true;
+  for (int id : ids) {
+    auto [kind, number] = name_parts(state, id);
+    one_kind = one_kind && !number.empty() && kind == name_parts(state, ids.front()).first;
+  }
+  std::string out;
+  if (one_kind && ids.size() > 1) {
+    const std::string kind = name_parts(state, ids.front()).first;
+    out = (kind == "leaf" ? std::string("leaves") : kind + "s") + " ";
+  }
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    if (k > 0) out += k + 1 == ids.size() ? " and " : ", ";
+    out += one_kind && ids.size() > 1 ? name_parts(state, ids[k]).second : node_name(state, ids[k]);
+  }
+  return out;
 }
 
 }  // namespace tessmark

@@ -18,6 +18,9 @@ struct node_vector {
   std::string text;
   std::string relation;
   bool multinuc = false;
+  // Whether the file makes the node a satellite of its relation (an RS3 name declared "rst",
+  // a .dis "Satellite", ...), as the reader found it; the repair passes do not keep it.
+  bool satellite = false;
   int line = 0;  // where the reader found it; 0 for a node that a repair pass made
 };
 
@@ -69,6 +72,11 @@ struct shape_tally {
 };
 
 struct rs3_signal_set;
+struct exchange_reading;
+
+// How the current file names its nodes, for messages: RS3 segments and groups by the ids
+// they are written with, SGML nodes by their ids, .dis leaves by number and spans by line.
+enum class node_naming { node_ids, segments_and_groups, leaves_and_spans };
 
 // Everything the converter keeps between its steps. Tests make fresh ones.
 struct tessmark_state {
@@ -80,10 +88,13 @@ struct tessmark_state {
   int leaf_limit = 5000;
   bool warnings_enabled = false;
   int declaring_line = 0;  // line of the node the reader is declaring, for diagnostics
+  node_naming naming = node_naming::node_ids;  // set by the reader
 
   std::vector<std::string> multinuc_relations;  // of the current file
   // The current file's signals, read with the file when its markers are to be filled.
   std::shared_ptr<const rs3_signal_set> file_signals;
+  // The current file read as one tree for the exchange formats, once the first of them asks.
+  std::shared_ptr<const exchange_reading> file_exchange;
   std::vector<std::string> dis_relations;  // of the run, in order of first sighting
   shape_tally shapes;                      // of the run
 };
@@ -96,5 +107,11 @@ void free_tree(tessmark_state& state);
 
 // Whether `name` is one of the current file's multinuclear relations (exact bytes).
 bool is_multinuclear(const tessmark_state& state, const std::string& name);
+
+// The node as the current file names it: "segment 3", "group 12", "node 5002", "leaf 4" or
+// "the span on line 17".
+std::string node_name(const tessmark_state& state, int id);
+// Several nodes in one phrase: "groups 12 and 40", "segment 1, group 3 and group 7".
+std::string node_names(const tessmark_state& state, const std::vector<int>& ids);
 
 }  // namespace tessmark

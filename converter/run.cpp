@@ -1,5 +1,6 @@
-// One conversion run: the checks, each file through its source's reader, the normaliser and
-// the chosen outputs' per-file steps (or only the steps that need no tree), then the outputs'
+// One conversion run: the checks, each file through its source's reader, the per-file steps
+// of the outputs that take the annotation as read, the normaliser and the steps of the
+// outputs that take its tree (or only the steps that read nothing), then the outputs'
 // run-wide files and the log.
 #include "converter/run.h"
 
@@ -54,18 +55,30 @@ void write_step(const std::string& output, Step step, const std::string& input =
   }
 }
 
-void run_tree_pipeline(tessmark_state& state, conversion_log& log,
-                       const conversion_options& options, const source_format& source,
-                       const std::vector<const output_format*>& chosen, const std::string& path) {
-  reset_for_file(state);
-  source.read(state, log, options, path);
-  // Without a tree the writers still run: each meets an absent root.
-  normalise_tree(state, log);
+void run_outputs_of(output_input input, tessmark_state& state, conversion_log& log,
+                    const conversion_options& options,
+                    const std::vector<const output_format*>& chosen, const std::string& path) {
   for (const output_format* output : chosen) {
-    if (!output->needs_tree || output->per_file == nullptr) continue;
+    if (output->input != input || output->per_file == nullptr) continue;
     write_step(
         path + output->file_suffix, [&] { output->per_file(state, log, options, path); }, path);
   }
+}
+
+void run_file_pipeline(tessmark_state& state, conversion_log& log,
+                       const conversion_options& options, const source_format& source,
+                       const std::vector<const output_format*>& chosen, bool tree,
+                       const std::string& path) {
+  reset_for_file(state);
+  source.read(state, log, options, path);
+  // The repair passes rewrite the node table, so what reads it as read goes first; and a
+  // run that wants no repaired tree repairs nothing, so it logs no repairs and cannot stop
+  // on one.
+  run_outputs_of(output_input::annotation, state, log, options, chosen, path);
+  if (!tree) return;
+  // Without a tree the writers still run: each meets an absent root.
+  normalise_tree(state, log);
+  run_outputs_of(output_input::tree, state, log, options, chosen, path);
   free_tree(state);
 }
 
@@ -110,11 +123,13 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
   run_ui& ui = log.ui();
   log.clear();
   std::vector<const output_format*> chosen;
+  bool read = false;
   bool tree = false;
   for (const output_format& output : outputs()) {
     if (!options.wants(output.option)) continue;
     chosen.push_back(&output);
-    tree = tree || output.needs_tree;
+    read = read || output.reads_files();
+    tree = tree || output.input == output_input::tree;
   }
   if (chosen.empty()) {
     ui.show_message("You must select at least one action to perform!");
@@ -140,8 +155,8 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
       log.log_line("[" + path + "]");
       log.set_current_file(path);
       write_step(path, [&] {
-        if (tree) {
-          run_tree_pipeline(state, log, options, *source, chosen, path);
+        if (read) {
+          run_file_pipeline(state, log, options, *source, chosen, tree, path);
           return;
         }
         for (const output_format* output : chosen) {

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "converter/check/annotation_check.h"
+#include "converter/evaluate/evaluation.h"
+#include "converter/evaluate/relation_classes.h"
 #include "converter/formats.h"
 #include "converter/model.h"
 #include "converter/readers/rs3_signals.h"
 #include "converter/run.h"
+#include "converter/writers/output_file.h"
 
 namespace {
 
@@ -83,6 +86,19 @@ std::string help_text() {
                "Exit status 0 when no file has an error, else 1; not with the\n"
                "actions above");
   add_help_row(out, "--werror", "with --check: warnings count as errors");
+  add_help_row(out, "--evaluate PRED_DIR",
+               "score each FILE (gold) against the file of the same name in\n"
+               "PRED_DIR, both read with --source, on the binary tree of\n"
+               "--dis-binary: RST-Parseval and original Parseval, F1 of span,\n"
+               "nuclearity, relation and both, micro-averaged, on stdout.\n"
+               "Pairs that cannot be scored are listed on stderr and left out\n"
+               "(exit status 1); not with the actions above");
+  add_help_row(out, "--per-document OUT",
+               "with --evaluate: write the counts of each FILE and their sums\n"
+               "into OUT, a tab-separated table");
+  add_help_row(out, "--relation-classes MAP",
+               "with --evaluate: map relation names before comparing, one\n"
+               "\"name<TAB>class\" a line (names not listed stay as they are)");
   out += "Other:\n";
   add_help_row(out, "--warnings", "log the normaliser's warnings");
   add_help_row(out, "--discard-annotations",
@@ -115,10 +131,13 @@ or a line feed is refused with --relation-records, since a relation record canno
 
 Exit status:
   0  the run completed ("Done!")
-  1  some FILE.lorvan was left as it is (the run still reached "Done!"), or the run
-     stopped: a file that cannot be read or written or is no regular file, a NUL byte, an
-     invalid or out-of-range id, an unknown element, a .dis file that is not a well-formed
-     tree (the message names file and line); RST_log.txt is then not saved
+  1  the run stopped: a file that cannot be read or written or is no regular file, a NUL
+     byte, an invalid or out-of-range id, an unknown element, a .dis file that is not a
+     well-formed tree (the message names file and line); RST_log.txt is not saved. Also
+     after "Done!" when some FILE.lorvan was left as it is, or when some FILE got none of
+     --dis, --dis-binary and --rsd because it is not one tree (several roots, a cycle, a
+     parent that names no node: the message names file and reason; the other files and
+     outputs are written and RST_log.txt is saved)
   2  usage error, no action chosen, or no FILE given
   3  a fatal annotation error (e.g. "Error: < is missing!"); the log shows it after a tab,
      nothing more is written and RST_log.txt is not saved
@@ -178,6 +197,32 @@ int check_files(const std::vector<std::string>& files, const tessmark::conversio
   return failed ? exit_run_failed : exit_done;
 }
 
+// Scores the gold FILEs against their predictions; the figures on stdout, pairs left out on
+// stderr.
+int evaluate_files(const std::vector<std::string>& gold_files,
+                   const tessmark::conversion_options& options, const std::string& predictions,
+                   const std::string& per_document, const std::string& classes_file) {
+  namespace evaluate = tessmark::evaluate;
+  try {
+    const evaluate::relation_classes classes = classes_file.empty()
+                                                   ? evaluate::relation_classes{}
+                                                   : evaluate::read_relation_classes(classes_file);
+    const evaluate::evaluation result =
+        evaluate::evaluate_files(gold_files, predictions, options, classes);
+    for (const std::string& line : result.left_out) std::cerr << line << '\n';
+    std::cout << evaluate::format_summary(result.scored.size(), result.left_out.size(),
+                                          result.total)
+              << std::flush;
+    if (!per_document.empty()) {
+      tessmark::write_whole_file(per_document, evaluate::format_per_document(result.scored));
+    }
+    return result.left_out.empty() ? exit_done : exit_run_failed;
+  } catch (const std::exception& error) {
+    std::cerr << "tessmark: " << error.what() << std::endl;
+    return exit_run_failed;
+  }
+}
+
 int usage_error(const std::string& message) {
   std::cerr << "tessmark: " << message << "\nTry 'tessmark --help' for more information."
             << std::endl;
@@ -212,6 +257,8 @@ int main(int argc, char** argv) {
   options.run_directory = start;
   bool quiet = false;
   bool check = false, werror = false;
+  bool evaluate = false;
+  std::string predictions, per_document, classes_file;
   std::vector<std::string> files, named_files;
 
   bool options_done = false;
@@ -269,6 +316,19 @@ int main(int argc, char** argv) {
       if (options.signal_types.empty()) {
         return usage_error("--signals needs at least one signal type, such as dm");
       }
+    } else if (arg == "--evaluate") {
+      if (!take_value(predictions))
+        return usage_error("--evaluate needs the folder of predictions");
+      evaluate = true;
+      std::error_code error;
+      if (!fs::is_directory(absolute_from(start, predictions), error)) {
+        return usage_error("--evaluate: '" + predictions + "' is not a directory");
+      }
+    } else if (arg == "--per-document") {
+      if (!take_value(per_document)) return usage_error("--per-document needs a file path");
+      per_document = absolute_from(start, per_document);
+    } else if (arg == "--relation-classes") {
+      if (!take_value(classes_file)) return usage_error("--relation-classes needs a file path");
     } else if (arg == "-C") {
       if (i + 1 >= argc) return usage_error("-C needs a directory");
       options.run_directory = absolute_from(start, argv[++i]);
@@ -299,6 +359,17 @@ int main(int argc, char** argv) {
   }
   options.files = files;
   if (werror && !check) return usage_error("--werror goes with --check");
+  if (!evaluate && !per_document.empty()) return usage_error("--per-document goes with --evaluate");
+  if (!evaluate && !classes_file.empty()) {
+    return usage_error("--relation-classes goes with --evaluate");
+  }
+  if (evaluate) {
+    if (check || !options.outputs.empty() || !options.signal_types.empty()) {
+      return usage_error("--evaluate writes no outputs; give it without --check and the actions");
+    }
+    if (named_files.empty()) return usage_error("--evaluate needs at least one gold FILE");
+    return evaluate_files(named_files, options, predictions, per_document, classes_file);
+  }
   if (!options.signal_types.empty() && options.source != "rs3") {
     return usage_error("--signals needs --source rs3");
   }

@@ -277,7 +277,9 @@ class dis_parser {
       }
       declare_node(state_, log_, source_, node.offset, node.id, parent, std::move(relation),
                    node.leaf ? segment_text(node.text) : std::string(), multinuc);
+      state_.nodes[node.id].satellite = node.kind == node_kind::satellite;
     }
+    state_.naming = node_naming::leaves_and_spans;
   }
 
   void add_multinuc_name(const std::string& name) {

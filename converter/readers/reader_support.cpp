@@ -51,6 +51,7 @@ void declare_node(tessmark_state& state, conversion_log& log, const byte_source&
   entry.relation = std::move(relation);
   entry.text = std::move(text);
   entry.multinuc = multinuc;
+  entry.satellite = false;
   entry.line = line;
   entry.declared = true;
 }

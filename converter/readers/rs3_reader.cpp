@@ -1,8 +1,10 @@
 // RS3 files of RSTTool and rstWeb, read line by line by substring search: segments under
 // their own ids, groups leaf_limit higher, multinuclear relations from the header.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "converter/readers/byte_source.h"
 #include "converter/readers/reader_support.h"
@@ -75,6 +77,8 @@ class rs3_scanner {
                         ": no segment could be read; RS3 elements must stand one per line");
     }
     adjust_parents();
+    mark_satellites();
+    state_.naming = node_naming::segments_and_groups;
   }
 
  private:
@@ -85,6 +89,8 @@ class rs3_scanner {
     if (contains(line, "<rel ") && contains(line, "type=\"multinuc\"")) {
       add_multinuc_relation(state_, log_, std::string(quoted_values(line).value[0]),
                             source_.where(line_offset));
+    } else if (contains(line, "<rel ") && contains(line, "type=\"rst\"")) {
+      satellite_relations_.emplace_back(quoted_values(line).value[0]);
     } else if (contains(line, "<segment ")) {
       read_segment(line, line_offset);
     } else if (contains(line, "<group ")) {
@@ -168,6 +174,24 @@ class rs3_scanner {
     }
   }
 
+  // A relation declared "rst" makes its node a satellite; a name declared both ways is
+  // multinuclear among the members of a multinuclear group and a satellite elsewhere.
+  void mark_satellites() {
+    if (satellite_relations_.empty()) return;
+    for (int id = 1; id <= max_nodes; ++id) {
+      node_vector& entry = state_.nodes[id];
+      if (!entry.declared || entry.parent == -1) continue;
+      if (std::find(satellite_relations_.begin(), satellite_relations_.end(), entry.relation) ==
+          satellite_relations_.end()) {
+        continue;
+      }
+      const bool under_multinuc = entry.parent >= 1 && entry.parent <= max_nodes &&
+                                  state_.nodes[entry.parent].declared &&
+                                  state_.nodes[entry.parent].multinuc;
+      entry.satellite = !(under_multinuc && is_multinuclear(state_, entry.relation));
+    }
+  }
+
   [[noreturn]] void fail(std::size_t offset, const std::string& what) {
     throw run_failure(source_.where(offset) + what);
   }
@@ -176,6 +200,7 @@ class rs3_scanner {
   conversion_log& log_;
   byte_source source_;
   int segments_ = 0;
+  std::vector<std::string> satellite_relations_;  // declared type="rst", in header order
 };
 
 }  // namespace

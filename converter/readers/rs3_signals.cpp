@@ -232,6 +232,86 @@ class signal_scanner {
   std::map<std::tuple<int, std::string, std::vector<int>>, std::size_t> seen_;
 };
 
+// Reads the signals and secondary edges of a file whole, for the outputs that print them.
+class relation_notes_scanner {
+ public:
+  relation_notes_scanner(const tessmark_state& state, const std::string& path)
+      : state_(state), source_(path) {}
+
+  rs3_relation_notes read() {
+    rs3_signal_set tokens;
+    number_tokens(state_, tokens);
+    notes_.token_words = std::move(tokens.token_words);
+    std::string_view text = source_.text();
+    for (std::size_t at = text.find("<s"); at != std::string_view::npos;
+         at = text.find("<s", at + 1)) {
+      const std::string_view rest = text.substr(at);
+      const bool signal = rest.substr(0, 8) == "<signal ";
+      if (!signal && rest.substr(0, 9) != "<secedge ") continue;
+      std::size_t end = text.find_first_of("\r\n", at);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view element = text.substr(at, end - at);
+      if (signal) {
+        read_signal(element, at);
+      } else {
+        read_secondary_edge(element, at);
+      }
+      at = end - 1;
+    }
+    return std::move(notes_);
+  }
+
+ private:
+  void read_signal(std::string_view element, std::size_t offset) {
+    rs3_signal_element signal;
+    signal.source = std::string(attribute(element, "source").value_or(""));
+    signal.type = std::string(attribute(element, "type").value_or(""));
+    signal.subtype = std::string(attribute(element, "subtype").value_or(""));
+    signal.status = std::string(attribute(element, "status").value_or(""));
+    if (signal.source.find('-') == std::string::npos) {
+      signal.node = node_of(element, offset, "source");
+    }
+    if (std::optional<std::string_view> tokens = attribute(element, "tokens")) {
+      const std::size_t token_at =
+          offset + static_cast<std::size_t>(tokens->data() - element.data());
+      std::size_t from = 0;
+      while (from < tokens->size()) {
+        std::size_t comma = tokens->find(',', from);
+        if (comma == std::string_view::npos) comma = tokens->size();
+        signal.tokens.push_back(
+            parse_id_value(source_, tokens->substr(from, comma - from), token_at + from));
+        from = comma + 1;
+      }
+    }
+    notes_.signals.push_back(std::move(signal));
+  }
+
+  void read_secondary_edge(std::string_view element, std::size_t offset) {
+    rs3_secondary_edge edge;
+    edge.id = std::string(attribute(element, "id").value_or(""));
+    edge.relation = std::string(attribute(element, "relname").value_or(""));
+    edge.source = node_of(element, offset, "source");
+    edge.target = node_of(element, offset, "target");
+    notes_.secondary_edges.push_back(std::move(edge));
+  }
+
+  // The node that attribute `name` names, mapped as the reader maps parents (a raw id that
+  // names no segment names a group); -1 when it names neither.
+  int node_of(std::string_view element, std::size_t offset, std::string_view name) {
+    std::optional<std::string_view> value = attribute(element, name);
+    if (!value) return -1;
+    const std::size_t at = offset + static_cast<std::size_t>(value->data() - element.data());
+    const int raw = parse_id_value(source_, *value, at);
+    if (raw < 1 || raw > state_.leaf_limit) return -1;
+    if (state_.nodes[raw].declared) return raw;
+    return state_.nodes[raw + state_.leaf_limit].declared ? raw + state_.leaf_limit : -1;
+  }
+
+  const tessmark_state& state_;
+  byte_source source_;
+  rs3_relation_notes notes_;
+};
+
 }  // namespace
 
 std::vector<std::string> split_signal_types(std::string_view list) {
@@ -250,6 +330,10 @@ rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log
                                 const std::string& path, const std::vector<std::string>& types,
                                 std::vector<signal_problem>* problems) {
   return signal_scanner(state, log, path, types, problems).read();
+}
+
+rs3_relation_notes read_rs3_relation_notes(const tessmark_state& state, const std::string& path) {
+  return relation_notes_scanner(state, path).read();
 }
 
 }  // namespace tessmark

@@ -39,6 +39,32 @@ struct rs3_signal_set {
   }
 };
 
+// A signal as the file writes it, of any type, with or without tokens.
+struct rs3_signal_element {
+  std::string source;  // as written: a node id, or the id "S-T" of a secondary edge
+  int node = -1;       // the node table id of a node source; -1 for a secondary edge
+  std::string type;
+  std::string subtype;
+  std::string status;       // empty when the signal has none
+  std::vector<int> tokens;  // as written, from 1
+};
+
+// A secondary edge: a relation between two nodes beside the tree.
+struct rs3_secondary_edge {
+  std::string id;   // "S-T", which the signals of the edge name as their source
+  int source = -1;  // node table ids, mapped as parents are; -1 for an id that names no node
+  int target = -1;
+  std::string relation;
+};
+
+// Everything an RS3 file says about its relations beside the tree: every signal and every
+// secondary edge, in file order, with the words their tokens point at.
+struct rs3_relation_notes {
+  std::vector<rs3_signal_element> signals;
+  std::vector<rs3_secondary_edge> secondary_edges;
+  std::vector<std::string> token_words;  // [token - 1], numbered as for rs3_signal_set
+};
+
 // Splits "dm,orphan" into its types; empty pieces are dropped.
 std::vector<std::string> split_signal_types(std::string_view list);
 
@@ -60,5 +86,10 @@ struct signal_problem {
 rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log,
                                 const std::string& path, const std::vector<std::string>& types,
                                 std::vector<signal_problem>* problems = nullptr);
+
+// Reads the <signal .../> and <secedge .../> lines of `path`, whose node table must hold the
+// file as read by read_rs3. A source, target or token that is not a number ends the run
+// with a message naming file and line.
+rs3_relation_notes read_rs3_relation_notes(const tessmark_state& state, const std::string& path);
 
 }  // namespace tessmark

@@ -92,8 +92,11 @@ class sgml_scanner {
       fail("unknown element '" + name_ + "' (only node, span and multinuc are read)");
     }
     skip_rest_of_line();
+    // Every relation that is neither "span" nor listed as multinuclear joins a satellite.
+    const bool satellite = parent != -1 && relation != "span" && !is_multinuclear(state_, relation);
     declare_node(state_, log_, source_, element_offset_, id, parent, std::move(relation),
                  std::move(text), multinuc);
+    state_.nodes[id].satellite = satellite;
   }
 
   // The id value as written at `at` (after its attribute name).

@@ -146,7 +146,14 @@ void TMainForm::create_controls() {
   std::size_t others = 0;
   int actions_bottom = 89;
   QRect signals_place;
+  bool annotation_rows = false;
   for (const output_format& row : output_rows) {
+    // The outputs of the annotation as read stand together, from the start of a line under
+    // the others.
+    if (row.input == output_input::annotation && !annotation_rows) {
+      annotation_rows = true;
+      if (others >= 5 && (others - 5) % 2 == 1) ++others;
+    }
     output_places.push_back(row.option == "logical-structure" ? QRect(8, 18, 209, 17)
                                                               : output_place(others++));
     actions_bottom = std::max(actions_bottom, output_places.back().bottom() + 1 + 6);
@@ -423,18 +430,18 @@ void TMainForm::output_toggled(std::size_t index) {
     RadioButton1->setEnabled(ticked);
     RadioButton2->setEnabled(ticked);
   }
-  // A file of its own beside each input needs the tree, and an output without a tree only
-  // runs when no file is converted: ticking one unticks the other kind.
-  const bool own_file = row.needs_tree && !row.file_suffix.empty();
+  // A file of its own beside each input needs the files converted, and an output that reads
+  // none only runs when no file is converted: ticking one unticks the other kind.
+  const bool own_file = row.reads_files() && !row.file_suffix.empty();
   if (ticked) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const bool other_own_file = rows[i].needs_tree && !rows[i].file_suffix.empty();
-      if ((own_file && !rows[i].needs_tree) || (!row.needs_tree && other_own_file)) {
+      const bool other_own_file = rows[i].reads_files() && !rows[i].file_suffix.empty();
+      if ((own_file && !rows[i].reads_files()) || (!row.reads_files() && other_own_file)) {
         output_boxes_[i]->setChecked(false);
       }
     }
   }
-  if (!row.needs_tree) {
+  if (!row.reads_files()) {
     // Outputs without a tree read the files whatever the source tool.
     for (QRadioButton* button : source_buttons_) button->setEnabled(!ticked);
     Edit1->setEnabled(!ticked);

@@ -26,11 +26,29 @@ std::size_t line_count(const std::string& text) {
 TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
   cli_result r = run("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* text :
-       {"--source sgml|rs3|dis", "      dis", "--multinuc-list", "--logical-structure",
-        "--spans-in-structure", "--relation-records", "--signals TYPES", "--xml",
-        "--tree-statistics", "--dis-harvest", "--warnings", "-C DIR", "--quiet",
-        "--discard-annotations", "Exit status", "  3  "}) {
+  for (const char* text : {"--source sgml|rs3|dis",
+                           "      dis",
+                           "--multinuc-list",
+                           "--logical-structure",
+                           "--spans-in-structure",
+                           "--relation-records",
+                           "--signals TYPES",
+                           "--xml",
+                           "--tree-statistics",
+                           "--dis-harvest",
+                           "--dis ",
+                           "--dis-binary",
+                           "--rsd",
+                           "--warnings",
+                           "-C DIR",
+                           "--quiet",
+                           "--discard-annotations",
+                           "--evaluate PRED_DIR",
+                           "--per-document OUT",
+                           "--relation-classes MAP",
+                           "Exit status",
+                           "  3  ",
+                           "not one tree"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -133,6 +151,28 @@ TEST_F(CliTest, MalformedDisTreeExitsWithOneAndWritesNothingForIt) {
   EXPECT_FALSE(fs::exists(dir_ / "t.dis.xml"));
   EXPECT_FALSE(fs::exists(dir_ / "t.dis.lorvan"));
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
+}
+
+// A text that is not one tree gets none of the exchange outputs and one message; the others
+// and its other outputs are written, and the run reaches "Done!" but exits with 1.
+TEST_F(CliTest, TextThatIsNotOneTreeSkipsItsExchangeOutputsAndExitsWithOne) {
+  const std::string group12 = "<group id=\"12\" type=\"span\"/>\n";
+  write("good.rs3", "<segment id=\"1\" parent=\"12\" relname=\"span\">a</segment>\n" + group12);
+  write("roots.rs3",
+        "<segment id=\"1\" parent=\"12\" relname=\"span\">a</segment>\n"
+        "<segment id=\"2\" parent=\"40\" relname=\"span\">b</segment>\n" +
+            group12 + "<group id=\"40\" type=\"span\"/>\n");
+  cli_result r = run("--quiet --source rs3 --dis --dis-binary --rsd --xml roots.rs3 good.rs3");
+  EXPECT_EQ(r.code, 1);
+  const std::string error = (dir_ / "roots.rs3").string() +
+                            ": several roots (groups 12 and 40): no .dis or .rsd is written";
+  EXPECT_EQ(r.err, error + "\nDone!\n");
+  EXPECT_NE(read(dir_ / "RST_log.txt").find("\t" + error + "\r\n"), std::string::npos);
+  for (const char* suffix : {".dis", ".binary.dis", ".rsd"}) {
+    EXPECT_FALSE(fs::exists(dir_ / (std::string("roots.rs3") + suffix))) << suffix;
+    EXPECT_TRUE(fs::exists(dir_ / (std::string("good.rs3") + suffix))) << suffix;
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "roots.rs3.xml"));
 }
 
 // Converting again keeps what annotators wrote: carried annotations win over the signals of

@@ -158,5 +158,36 @@ TEST_F(RunPipelineTest, OutputThatCannotBeWrittenEndsTheRunNamingIt) {
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
 }
 
+// The exchange outputs read the node table as the reader filled it, before the repairs change
+// it; a run that wants only them repairs nothing, so no repair is logged.
+TEST_F(RunPipelineTest, ExchangeOutputsTakeTheAnnotationBeforeTheRepairs) {
+  const std::string satellite_on_root =
+      "<node id=1 parent=5001 relname=span>The road was icy,</node>\n"
+      "<node id=2 parent=5001 relname=cause>because it froze.</node>\n"
+      "<span id=5001>\n";
+  const std::string tree =
+      "( Root (span 1 2) \n"
+      "  ( Nucleus (leaf 1) (rel2par span) (text _!The road was icy,_!) )\n"
+      "  ( Satellite (leaf 2) (rel2par cause) (text _!because it froze._!) )\n"
+      ")\n";
+  conversion_options o;
+  o.run_directory = dir_;
+  o.multinuc_list_path = write("multinuclear_relations_vindel.txt", "joint\n");
+  o.warnings = true;
+  o.outputs = {"dis"};
+  o.files = {write("a.sgml", satellite_on_root)};
+  EXPECT_EQ(run(o), run_outcome::done);
+  EXPECT_EQ(log_.lines(), std::vector<std::string>{"[" + o.files[0] + "]"});
+  EXPECT_EQ(read("a.sgml.dis"), tree);
+  EXPECT_FALSE(fs::exists(dir_ / "a.sgml.xml"));
+
+  o.outputs.insert("xml");
+  EXPECT_EQ(run(o), run_outcome::done);
+  ASSERT_GT(log_.lines().size(), 1u);
+  EXPECT_EQ(log_.lines()[1], "\tWarning: extra span nodes added to the structure! Nodes 5001 ");
+  EXPECT_EQ(read("a.sgml.dis"), tree);
+  EXPECT_GT(size("a.sgml.xml"), 0u);
+}
+
 }  // namespace
 }  // namespace tessmark_test

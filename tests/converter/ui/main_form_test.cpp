@@ -17,11 +17,15 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "converter/ui/form_host.h"
 
@@ -180,9 +184,9 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   // Tab order, from "Go!" on, among the controls that take focus.
   const QStringList expected_order = {
       "Button2",   "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "FilterComboBox1",
-      "CheckBox1", "CheckBox2",      "CheckBoxSignals", "RadioButton1",      "RadioButton2", "CheckBox4",
-      "CheckBox5", "CheckBox6",      "CheckBox3",         "Memo1",        "Edit1",
-      "Button1",   "RadioButton3",   "RadioButton4",      "RadioButton5"};
+      "CheckBox1", "CheckBox2",      "CheckBoxSignals",   "RadioButton1", "RadioButton2",
+      "CheckBox4", "CheckBox5",      "CheckBox6",         "CheckBox3",    "Memo1",
+      "Edit1",     "Button1",        "RadioButton3",      "RadioButton4", "RadioButton5"};
   QStringList order;
   QWidget* step = form.Button2;
   do {
@@ -483,6 +487,50 @@ TEST_F(MainFormTest, TreePictureBoxChoosesTheSvgOutput) {
   EXPECT_FALSE(svg->isChecked());
   svg->setChecked(true);
   EXPECT_FALSE(form.CheckBox4->isChecked());
+}
+
+// The exchange formats stand together under the other outputs, one box per row of the
+// outputs table; they convert the files, so they and the harvest untick each other.
+TEST_F(MainFormTest, ExchangeBoxesStandUnderTheOtherOutputs) {
+  copy_fixtures({"t01.rs3"});
+  TMainForm form(host);
+  form.show();
+  const char* const names[] = {"CheckBox8", "CheckBox9", "CheckBox10"};
+  const char* const captions[] = {"Write the tree as .dis (n-ary)",
+                                  "Write the tree as .dis (binary)",
+                                  "Write RST dependencies (.rsd)"};
+  std::vector<QCheckBox*> boxes;
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto* box = form.findChild<QCheckBox*>(QString::fromLatin1(names[i]));
+    ASSERT_NE(box, nullptr) << names[i];
+    EXPECT_EQ(box->text(), captions[i]);
+    EXPECT_EQ(box->parentWidget(), form.GroupBox2);
+    EXPECT_TRUE(form.GroupBox2->rect().contains(box->geometry())) << names[i];
+    for (QCheckBox* older : form.GroupBox2->findChildren<QCheckBox*>()) {
+      const std::string older_name = older->objectName().toStdString();
+      if (std::find(std::begin(names), std::end(names), older_name) != std::end(names)) continue;
+      EXPECT_GE(box->y(), older->geometry().bottom()) << names[i] << " under " << older_name;
+    }
+    boxes.push_back(box);
+  }
+  for (QCheckBox* box : boxes) box->setChecked(true);
+  EXPECT_EQ(form.options().outputs,
+            (std::set<std::string>{"relation-records", "dis", "dis-binary", "rsd"}));
+  form.CheckBox4->setChecked(true);  // harvesting names converts nothing
+  for (QCheckBox* box : boxes) EXPECT_FALSE(box->isChecked());
+  boxes[2]->setChecked(true);
+  EXPECT_FALSE(form.CheckBox4->isChecked());
+
+  for (QCheckBox* box : boxes) box->setChecked(true);
+  form.CheckBox2->setChecked(false);
+  form.RadioButton4->setChecked(true);
+  select_files(form, {"t01.rs3"});
+  form.Button2->click();
+  EXPECT_EQ(host.messages, QStringList({"Done!"}));
+  for (const char* name : {"t01.rs3.dis", "t01.rs3.binary.dis", "t01.rs3.rsd"}) {
+    EXPECT_FALSE(read_bytes(in_work(QString::fromLatin1(name))).empty()) << name;
+  }
+  screenshot(form, "tessmark_exchange.png");
 }
 
 TEST_F(MainFormTest, GoStopsAtItsChecks) {

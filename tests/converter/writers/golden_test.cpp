@@ -3,7 +3,8 @@
 // files instead, for a person to review with git diff.
 //
 // A case folder holds its inputs, "command.txt" (the arguments; file names relative to the
-// folder, which is the current directory of the run) and the expected outputs. Outputs name
+// folder, which is the current directory of the run), the expected outputs and, when the run
+// is to end with another exit status than 0, that status in "status.txt". Outputs name
 // the absolute path of their input, so the folder of the run is written as @DIR@. Real
 // documents stay in the shared corpora: a case's "corpus.txt" names them, one path relative
 // to the corpus folder per line, and they are copied into the run's folder; the case is
@@ -44,10 +45,28 @@ bool ends_with(const std::string& s, const std::string& suffix) {
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool is_output(const std::string& name) {
-  for (const char* suffix : {".lorvan", "_RSTrees.txt", "_segmentos.txt", ".xml", ".svg"})
+// The case's arguments, without the line end.
+std::string command_of(const fs::path& folder) {
+  std::string args = read_file(folder / "command.txt");
+  while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
+  return args;
+}
+
+// A file the run writes, as opposed to an input: an input named in `command` (a .dis tree,
+// say) is never an output, whatever its suffix.
+bool is_output(const std::string& name, const std::string& command) {
+  std::istringstream words(command);
+  for (std::string word; words >> word;)
+    if (word == name) return false;
+  for (const char* suffix :
+       {".lorvan", "_RSTrees.txt", "_segmentos.txt", ".xml", ".svg", ".dis", ".rsd"})
     if (ends_with(name, suffix)) return true;
   return name == "statistics.pl" || name == "RST_log.txt" || name == "dis_relations.txt";
+}
+
+int expected_status(const fs::path& folder) {
+  const std::string status = read_file(folder / "status.txt");
+  return status.empty() ? 0 : std::stoi(status);
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
@@ -97,15 +116,15 @@ run_result run_case(const std::string& name, int runs = 1) {
       fs::temp_directory_path() / ("tessmark_golden_" + std::to_string(::getpid())) / name;
   fs::remove_all(work);
   fs::create_directories(work);
+  const std::string args = command_of(source);
   for (const auto& entry : fs::directory_iterator(source)) {
     const std::string file = entry.path().filename();
-    if (file != "command.txt" && file != "corpus.txt" && !is_output(file))
+    if (file != "command.txt" && file != "corpus.txt" && file != "status.txt" &&
+        !is_output(file, args))
       fs::copy(entry.path(), work / file);
   }
   for (const fs::path& document : corpus_documents(name))
     fs::copy(corpus_root / document, work / document.filename());
-  std::string args = read_file(source / "command.txt");
-  while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
   run_result result;
   for (int k = 0; k < runs; ++k) {
     const std::string command = "cd " + shell_quote(work.string()) + " && " +
@@ -116,7 +135,7 @@ run_result run_case(const std::string& name, int runs = 1) {
   result.stderr_text = read_file(work / "stderr.out");
   for (const auto& entry : fs::directory_iterator(work)) {
     const std::string file = entry.path().filename();
-    if (is_output(file))
+    if (is_output(file, args))
       result.outputs[file] = replace_all(read_file(entry.path()), work.string(), "@DIR@");
   }
   fs::remove_all(work.parent_path());
@@ -129,19 +148,20 @@ TEST_P(Golden, OutputsMatchByteForByte) {
   const fs::path folder = golden_root / GetParam();
   if (!corpus_present(GetParam())) GTEST_SKIP() << "a corpus document of the case is absent";
   const run_result result = run_case(GetParam());
-  EXPECT_EQ(result.status, 0) << result.stderr_text;
+  EXPECT_EQ(result.status, expected_status(folder)) << result.stderr_text;
+  const std::string args = command_of(folder);
 
   const char* accept = std::getenv("GOLDEN_ACCEPT");
   if (accept != nullptr && std::string(accept) == "1") {
     for (const auto& entry : fs::directory_iterator(folder))
-      if (is_output(entry.path().filename())) fs::remove(entry.path());
+      if (is_output(entry.path().filename(), args)) fs::remove(entry.path());
     for (const auto& [file, content] : result.outputs) write_file(folder / file, content);
     GTEST_SKIP() << "expected files rewritten in " << folder;
   }
 
   std::map<std::string, std::string> expected;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (is_output(entry.path().filename()))
+    if (is_output(entry.path().filename(), args))
       expected[entry.path().filename()] = read_file(entry.path());
   for (const auto& [file, content] : expected) {
     auto found = result.outputs.find(file);

@@ -1,0 +1,14 @@
+// Segment texts as the exchange formats print them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessmark {
+
+// The text with each run of white space made one space, the ends trimmed, and the entities
+// &gt; &lt; &quot; &apos; and &amp; turned back into characters ("&amp;lt;" gives "&lt;").
+// Other bytes pass unchanged, whatever the encoding.
+std::string exchange_text(std::string_view text);
+
+}  // namespace tessmark

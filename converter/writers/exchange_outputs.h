@@ -1,0 +1,37 @@
+// The field's exchange formats, written from the annotation as read rather than from the
+// repaired binary tree: FILE.dis (n-ary) and FILE.binary.dis trees, and FILE.rsd, the RST
+// dependencies.
+#pragma once
+
+#include <string>
+
+#include "converter/conversion_log.h"
+#include "converter/exchange/exchange_tree.h"
+#include "converter/model.h"
+#include "converter/readers/rs3_signals.h"
+
+namespace tessmark {
+
+// The current file as one tree, read at the first call for the file and kept in `state`.
+// None when it is not one tree: the first call then logs a file error naming `path` and the
+// reason, so that the file's exchange outputs are skipped with one message; with warnings
+// on, it logs each segment that is left out.
+const exchange_tree* file_exchange_tree(tessmark_state& state, conversion_log& log,
+                                        const std::string& path);
+
+// A .dis document: the tree in lisp notation, two spaces of indent per level, LF line ends.
+std::string dis_document(const exchange_tree& tree, const tessmark_state& state);
+
+// An .rsd document: one line of ten tab-separated columns per segment, LF line ends. `notes`
+// gives the signals and secondary edges, or null when the file has none to give.
+std::string rsd_document(const exchange_tree& as_read, const tessmark_state& state,
+                         const rs3_relation_notes* notes);
+
+// path + ".dis" (n-ary) or path + ".binary.dis".
+void write_dis_tree(tessmark_state& state, conversion_log& log, const std::string& path,
+                    bool binary);
+// path + ".rsd".
+void write_rst_dependencies(tessmark_state& state, conversion_log& log, const std::string& path,
+                            const rs3_relation_notes* notes);
+
+}  // namespace tessmark

@@ -1,0 +1,72 @@
+// The signals and secondary edges of an RS3 file, read whole for the dependency format.
+#include <string>
+#include <vector>
+
+#include "converter/readers/readers.h"
+#include "converter/readers/rs3_signals.h"
+#include "reader_test_support.h"
+
+namespace tessmark_test {
+namespace {
+
+class RelationNotesTest : public scratch_test {
+ protected:
+  std::string rs4(const std::string& notes) {
+    return write("t.rs4",
+                 "<rst>\n<body>\n"
+                 "<segment id=\"1\" parent=\"3\" relname=\"span\">It rained ,</segment>\n"
+                 "<segment id=\"2\" parent=\"1\" relname=\"cause\">So we stayed .</segment>\n"
+                 "<group id=\"3\" type=\"span\"/>\n"
+                 "</body>\n" +
+                     notes + "</rst>\n");
+  }
+};
+
+TEST_F(RelationNotesTest, EverySignalAndEdgeInFileOrder) {
+  const std::string path =
+      rs4("<signals>\n"
+          "<signal source=\"2\" type=\"dm\" subtype=\"dm\" tokens=\"4\" status=\"gold\"/>\n"
+          "<signal source=\"3\" type=\"graphical\" subtype=\"layout\" tokens=\"\"/>\n"
+          "<signal source=\"2-1\" type=\"orphan\" subtype=\"orphan\" tokens=\"5,4\"/>\n"
+          "</signals>\n<secedges>\n"
+          "<secedge id=\"2-1\" source=\"2\" target=\"1\" relname=\"cause\"/>\n"
+          "<secedge id=\"3-9\" source=\"3\" target=\"9\" relname=\"cause\"/>\n"
+          "</secedges>\n");
+  tessmark::read_rs3(*state_, log_, path);
+  const tessmark::rs3_relation_notes notes = tessmark::read_rs3_relation_notes(*state_, path);
+  ASSERT_EQ(notes.signals.size(), 3u);
+  EXPECT_EQ(notes.signals[0].node, 2);
+  EXPECT_EQ(notes.signals[0].status, "gold");
+  EXPECT_EQ(notes.signals[0].tokens, std::vector<int>{4});
+  EXPECT_EQ(notes.signals[1].node, 5003);  // a raw id that names no segment names a group
+  EXPECT_EQ(notes.signals[1].subtype, "layout");
+  EXPECT_TRUE(notes.signals[1].tokens.empty());
+  EXPECT_TRUE(notes.signals[1].status.empty());
+  EXPECT_EQ(notes.signals[2].node, -1);
+  EXPECT_EQ(notes.signals[2].source, "2-1");
+  EXPECT_EQ(notes.signals[2].tokens, (std::vector<int>{5, 4}));
+  ASSERT_EQ(notes.secondary_edges.size(), 2u);
+  EXPECT_EQ(notes.secondary_edges[0].id, "2-1");
+  EXPECT_EQ(notes.secondary_edges[0].source, 2);
+  EXPECT_EQ(notes.secondary_edges[0].target, 1);
+  EXPECT_EQ(notes.secondary_edges[0].relation, "cause");
+  EXPECT_EQ(notes.secondary_edges[1].target, -1);  // names no node
+  EXPECT_EQ(notes.token_words,
+            (std::vector<std::string>{"It", "rained", ",", "So", "we", "stayed", "."}));
+}
+
+TEST_F(RelationNotesTest, ATokenThatIsNoNumberNamesFileAndLine) {
+  const std::string path =
+      rs4("<signals>\n<signal source=\"2\" type=\"dm\" subtype=\"dm\" tokens=\"4,x\"/>\n"
+          "</signals>\n");
+  tessmark::read_rs3(*state_, log_, path);
+  try {
+    tessmark::read_rs3_relation_notes(*state_, path);
+    FAIL() << "no failure";
+  } catch (const tessmark::run_failure& failure) {
+    EXPECT_EQ(failure.what(), path + ":8: 'x' is not a valid integer");
+  }
+}
+
+}  // namespace
+}  // namespace tessmark_test
