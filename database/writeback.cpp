@@ -131,6 +131,9 @@ std::string left_out_message(const std::vector<std::string>& left_out,
 
 store_outcome StoreData(lorvan_state& state, lorvan_ui& ui) {
   ui.set_caption("Wait. Storing data...");
+  // A store killed midway leaves its temporary file behind; every store removes such
+  // leftovers from the folders it writes into, not only the first store of the program.
+  atomic_file::sweep_again();
   // The caption comes back whatever ends the store, a table error included.
   struct caption_guard {
     lorvan_ui& ui;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -502,6 +503,36 @@ TEST_F(WriteBack, EmptyingAsksAgainWhenTextsWereLeftOut) {
   scripted_ui yes({true, true, true});
   EXPECT_EQ(Emptydatabase1Click(state_, yes), empty_outcome::emptied);
   EXPECT_TRUE(state_.table->is_empty());
+}
+
+// What a killed store left behind goes at the next store into the same folder, however many
+// stores the program made before; a store that is still running keeps its file.
+TEST_F(WriteBack, EveryStoreRemovesTheLeftoversOfKilledStores) {
+  add_text(path("t.lorvan"));
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  struct stop {
+    pid_t child;
+    ~stop() {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  } stop_running{running};
+  const std::string killed = ".lvw-" + std::to_string(dead) + "-k1ll3d.tmp";
+  const std::string concurrent = ".lvw-" + std::to_string(running) + "-l1v3ly.tmp";
+  for (int store = 0; store < 2; ++store) {
+    write_bytes(path(killed), "half a file");
+    write_bytes(path(concurrent), "being written");
+    scripted_ui ui;
+    EXPECT_TRUE(StoreData(state_, ui).completed);
+    EXPECT_EQ(files_here(), (std::set<std::string>{concurrent, "t.lorvan"})) << store;
+  }
 }
 
 }  // namespace
