@@ -345,8 +345,16 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
       // The table itself failed (it could not be read): the batch cannot be trusted either.
       return stop(failure(file.string(), e.what()), i);
     }
-    if (batch_size >= batch_records && !commit()) {
-      return stop(commit_failure, i + 1);
+    // A batch ends with the file that takes it to its size, and the next file opens the
+    // next one: without it every later record would be committed on its own, slowly, and a
+    // full disk would leave half a file in the table.
+    if (batch_size >= batch_records) {
+      if (!commit()) return stop(commit_failure, i + 1);
+      try {
+        table.begin_transaction();
+      } catch (const std::exception& e) {
+        return stop("Error: the import could not go on: " + std::string(e.what()) + ".", i + 1);
+      }
     }
   }
   if (!commit()) return stop(commit_failure, files.size());
