@@ -5,8 +5,10 @@
 #include <fstream>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/relation_record.h"
+#include "database/real_path.h"
 
 namespace lorvan {
 namespace {
@@ -192,10 +194,60 @@ std::size_t insert_file(relation_table& table, const std::filesystem::path& file
 // Records inserted so far out of the file's records.
 using record_progress = std::function<void(std::size_t done, std::size_t total)>;
 
+// The texts of the table by the file each names: a text converted again from another folder
+// names its file in another spelling ("/c/n/../n/x.lorvan"), and both copies would be
+// written to the one file, the later over the earlier with its edits.
+class text_files {
+ public:
+  explicit text_files(relation_table& table) {
+    for (std::string& from : table.distinct_values("From")) {
+      std::string real = real_path_of(from);
+      by_file_.try_emplace(std::move(real), std::move(from));
+    }
+  }
+  // The From of a text in the table whose file is `real`, or none.
+  const std::string* find(const std::string& real) const {
+    auto it = by_file_.find(real);
+    return it == by_file_.end() ? nullptr : &it->second;
+  }
+  void add(const std::string& real, const std::string& from) { by_file_.try_emplace(real, from); }
+
+ private:
+  std::unordered_map<std::string, std::string> by_file_;  // real path -> From
+};
+
+// The real paths of the file's texts, in the order of `froms` (blank for a blank From, which
+// names no file); import_error when one is the file of a text in the table or of another
+// text of the same file.
+std::vector<std::string> check_text_files(const text_files& known, const std::string& name,
+                                          const std::vector<std::string>& froms) {
+  std::vector<std::string> reals;
+  reals.reserve(froms.size());
+  for (const std::string& from : froms) {
+    reals.push_back(from.empty() ? std::string() : real_path_of(from));
+    const std::string& real = reals.back();
+    if (real.empty()) continue;
+    if (const std::string* other = known.find(real)) {
+      throw import_error(failure(name, "the text " + from + " is already in the table as " +
+                                           *other +
+                                           ", which names the same file; to import it again, "
+                                           "write the texts back and empty the table first"));
+    }
+    for (std::size_t k = 0; k + 1 < reals.size(); ++k) {
+      if (reals[k] == real) {
+        throw import_error(failure(name, "the texts " + froms[k] + " and " + from +
+                                             " of this file name the same file"));
+      }
+    }
+  }
+  return reals;
+}
+
 // Imports one file; `own_transaction` is false inside an import run, whose batch
 // transaction then holds the records (and is rolled back whole on broken_batch).
 std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
-                                       const std::filesystem::path& file, bool own_transaction,
+                                       const std::filesystem::path& file, text_files& known,
+                                       bool own_transaction,
                                        const record_progress& on_record = {}) {
   const std::string name = file.string();
   if (!record_format::has_record_extension(file.filename().string())) {
@@ -231,6 +283,7 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
                                            "write the texts back and empty the table first"));
     }
   }
+  const std::vector<std::string> reals = check_text_files(known, name, found.froms);
   std::size_t added = 0;
   if (own_transaction) table.begin_transaction();
   try {
@@ -246,6 +299,8 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
     table.rollback_transaction();
     throw import_error(message);
   }
+  for (std::size_t k = 0; k < reals.size(); ++k)
+    if (!reals[k].empty()) known.add(reals[k], found.froms[k]);
   table.refresh();
   return added;
 }
@@ -254,7 +309,8 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
 
 std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
                                             const std::filesystem::path& file) {
-  return import_file(state, ui, file, true);
+  text_files known(*state.table);
+  return import_file(state, ui, file, known, true);
 }
 
 namespace {
@@ -319,6 +375,7 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
     batch_size = 0;
     return true;
   };
+  text_files known(table);
   table.begin_transaction();
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& file = files[i];
@@ -327,7 +384,7 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
       if (on_progress) on_progress({i, files.size(), done, total});
     };
     try {
-      if (auto added = import_file(state, ui, file, false, progress)) {
+      if (auto added = import_file(state, ui, file, known, false, progress)) {
         summary.records += *added;
         ++summary.imported;
         batch.push_back(file.string());

@@ -262,6 +262,53 @@ TEST_F(ImportTest, TheSameTextComesInOnce) {
             (std::vector<std::string>{"1 A /w/a.lorvan", "2 B /w/a.lorvan", "3 C /w/b.lorvan"}));
 }
 
+// A text converted again from another folder names its file in another spelling; whatever
+// the spelling (".", "..", a linked folder), one file comes in as one text, in later runs and
+// in the same run alike.
+TEST_F(ImportTest, OneFileUnderTwoSpellingsComesInOnce) {
+  const auto n = dir.path() / "n";
+  std::filesystem::create_directories(n);
+  std::filesystem::create_directory_symlink(n, dir.path() / "link");
+  const std::string x = (n / "x.rs4.lorvan").string();
+  const std::string dotted = (dir.path() / "n/../n/x.rs4.lorvan").string();
+  const std::string linked = (dir.path() / "link/x.rs4.lorvan").string();
+  auto first = dir.write("first.lorvan", record_line("A", x) + record_line("B", x));
+  ASSERT_TRUE(import({first}).all_imported());
+
+  struct refused_case {
+    std::string name, content, expected;
+  };
+  const refused_case cases[] = {
+      {"dotted.lorvan", record_line("A", dotted),
+       "the text " + dotted + " is already in the table as " + x +
+           ", which names the same file; to import it again, write the texts back and empty "
+           "the table first"},
+      {"linked.lorvan", record_line("A", linked), "the text " + linked +
+                                                      " is already in the table as " + x},
+      {"twice.lorvan",
+       record_line("A", (n / "y.lorvan").string()) + record_line("B", (n / "./y.lorvan").string()),
+       "the texts " + (n / "y.lorvan").string() + " and " + (n / "./y.lorvan").string() +
+           " of this file name the same file"},
+  };
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    const auto s = import({dir.write(c.name, c.content)});
+    EXPECT_EQ(s.failed, 1u) << c.name;
+    ASSERT_EQ(ui.messages.size(), 2u) << c.name;
+    EXPECT_NE(ui.messages[0].find(c.expected), std::string::npos) << ui.messages[0];
+  }
+  // Two spellings in one run: the second file is refused, the first stays.
+  const std::string z = (n / "z.lorvan").string();
+  auto plain = dir.write("plain.lorvan", record_line("C", z));
+  auto other = dir.write("other.lorvan", record_line("C", (dir.path() / "link/../n/z.lorvan").string()));
+  const auto s = import({plain, other});
+  EXPECT_EQ(s.imported, 1u);
+  EXPECT_EQ(s.failed, 1u);
+  // A single file goes through the same test.
+  EXPECT_THROW(ImportRecordFile(state, ui, dir.path() / "dotted.lorvan"), import_error);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A " + x, "2 B " + x, "3 C " + z}));
+}
+
 TEST_F(ImportTest, AnImportThatWouldPassTheLargestIdIsRefused) {
   // A table edited by hand up to near the end of the Ids.
   state.table->insert(testing::make_record(2147483646, "A", "/w/hand.lorvan"));
