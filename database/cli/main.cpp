@@ -211,7 +211,8 @@ const subcommand subcommands[] = {
      cmd_export},
     {"compare", "compare OTHER.db OUT [--csv]",
      "Agreement between this table and another annotator's table OTHER.db (opened\n"
-     "read-only): texts paired by file name, records by Relation, L1, H1, L2, H2;\n"
+     "read-only): texts paired by their whole From, else by file name where that name\n"
+     "is one text's in each table; records by Relation, L1, H1, L2, H2;\n"
      "marker presence (observed agreement, Cohen's kappa), marker text and position\n"
      "per span, overall and per relation with 10 or more pairs; unpaired texts and\n"
      "records; every disagreement. With --csv, OUT holds the disagreements as CSV.\n"
