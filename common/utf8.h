@@ -15,4 +15,7 @@ bool is_utf8(std::string_view bytes);
 // ISO-8859-1.
 std::u32string decode(std::string_view bytes);
 
+// Appends the UTF-8 bytes of one character.
+void append(std::string& out, char32_t c);
+
 }  // namespace utf8

@@ -380,17 +380,15 @@ TEST_F(windows_test, TypedMarkersSurviveWriteBackAndReimportInOneEncodingPerFile
   EXPECT_EQ(markers_found(again, table(), ueber), 2);
   EXPECT_EQ(ui_.messages, std::vector<std::string>(2, "Marker not found!"));
 
+  // The table holds both encodings: the report reads each value in its text's and is UTF-8.
   chooser_.answer = (dir_ / "stats.txt").string();
   again.Computestatisticsforthedatabase1Click();
   const std::string report = read_file(dir_ / "stats.txt");
-  for (const char* pair : {"da\xDF() - none:\r\n\tElaboration-NS, with 2 occurrence(s)",
+  for (const char* pair : {"da\xC3\x9F() - none:\r\n\tElaboration-NS, with 2 occurrence(s)",
                            "\xC3\xBC"
                            "ber() - none:\r\n\tElaboration-NS, with 2 occurrence(s)"})
     EXPECT_NE(report.find(pair), std::string::npos) << pair;
-  EXPECT_EQ(report.find("da\xC3\x9F"), std::string::npos);
-  EXPECT_EQ(report.find("\xFC"
-                        "ber"),
-            std::string::npos);
+  EXPECT_TRUE(is_utf8(report));
 }
 
 // The warning as the annotator sees it, over the record that cannot be stored yet.
