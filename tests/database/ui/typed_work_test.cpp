@@ -2,7 +2,10 @@
 // and nothing changes a record unless the annotator means it to.
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
+#include <QMenuBar>
 #include <QCompleter>
 #include <QGroupBox>
 #include <QListWidget>
@@ -20,6 +23,7 @@
 #include "database/ui/import_form.h"
 #include "database/ui/record_binding.h"
 #include "database/ui/text_encoding.h"
+#include "database/ui/tree_view.h"
 #include "windows_fixture.h"
 
 namespace lorvan::ui::testing {
@@ -154,6 +158,64 @@ TEST_F(windows_test, CharactersTheTextCannotHoldAreNamedAndTheEditStaysPending) 
   EXPECT_EQ(table().current_id(), 2);
   table().first();
   EXPECT_EQ(table().text("Comments"), "Preis EUR5 - ok f\xFCr dich");
+}
+
+// Whatever the annotator chooses while a character the text cannot hold is pending, each
+// menu item, button and key stops at the same place: the reason is shown, nothing else
+// runs, the program goes on and the edit stays pending in its record.
+TEST_F(windows_test, EveryRouteStopsAtAnEditThatCannotBeStored) {
+  std::vector<record_line> lines = latin1_text();
+  lines.push_back(record_line{});
+  fill({write_records("preise.lorvan", lines)});
+  TMainForm& form = start();
+  int modal = 0;
+  form.show_modal = [&](QDialog&) { ++modal; };
+  ASSERT_TRUE(table().go_to(2));  // every navigator button enabled
+  form.binding().load();
+  const QString typed = u("Preis \xE2\x82\xAC"
+                          "5");
+  type(control<QPlainTextEdit>("DBMemo3"), typed);
+
+  std::vector<std::pair<std::string, std::function<void()>>> routes;
+  for (QAction* action : form.menuBar()->findChildren<QAction*>()) {
+    if (action->isSeparator() || action->menu() || action->objectName().isEmpty()) continue;
+    routes.emplace_back("menu " + action->objectName().toStdString(), [action] { action->trigger(); });
+  }
+  for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+    // The dialogs' buttons are out of reach while the main window waits; a radio button is
+    // a setting, no command; Qt's own buttons (the menu bar's overflow) open a menu.
+    if (button->window() != &form || qobject_cast<QRadioButton*>(button) ||
+        button->objectName().startsWith(QStringLiteral("qt_")))
+      continue;
+    routes.emplace_back("button " + button->objectName().toStdString(), [button] {
+      ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+      button->click();
+    });
+  }
+  routes.emplace_back("space on Next text", [&] {
+    auto* next_text = control<QPushButton>("Button5");
+    next_text->setFocus();
+    QTest::keyClick(next_text, Qt::Key_Space);
+  });
+  routes.emplace_back("the window's close box", [&] { EXPECT_FALSE(form.close()); });
+  ASSERT_GE(routes.size(), 18u);  // 7 menu items, 9 buttons, 2 more ways
+
+  for (const auto& [route, run] : routes) {
+    ui_.messages.clear();
+    run();
+    ASSERT_EQ(ui_.messages.size(), 1u) << route;
+    EXPECT_NE(ui_.messages[0].find("\nComments: \xE2\x82\xAC (U+20AC)\n"), std::string::npos)
+        << route;
+    EXPECT_EQ(table().current_id(), 2) << route;
+    EXPECT_EQ(shown("DBMemo3"), typed) << route;
+    EXPECT_EQ(stored(table(), 2, "Comments"), "") << route;
+    EXPECT_THROW(form.binding().post(), unstorable_text) << route;
+    EXPECT_TRUE(form.isVisible()) << route;
+    EXPECT_FALSE(form.tree().isVisible()) << route;
+    EXPECT_EQ(modal, 0) << route;
+    EXPECT_EQ(chooser_.asked, 0) << route;
+    EXPECT_TRUE(ui_.questions.empty()) << route;
+  }
 }
 
 TEST_F(windows_test, OneTextOneEncodingWhateverTheRecordsSpans) {
