@@ -29,6 +29,7 @@
 #include "database/ui/import_form.h"
 #include "database/ui/marker_highlight.h"
 #include "database/ui/message_boxes.h"
+#include "database/ui/save_dialog.h"
 #include "database/ui/text_encoding.h"
 #include "database/ui/tree_view.h"
 #include "database/writeback.h"

@@ -5,10 +5,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
-#include <QMenuBar>
 #include <QCompleter>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,9 +19,11 @@
 #include <QWheelEvent>
 
 #include "database/encoding.h"
+#include "database/ui/folder_browser.h"
 #include "database/ui/guarded_controls.h"
 #include "database/ui/import_form.h"
 #include "database/ui/record_binding.h"
+#include "database/ui/save_dialog.h"
 #include "database/ui/text_encoding.h"
 #include "database/ui/tree_view.h"
 #include "windows_fixture.h"
@@ -172,14 +174,16 @@ TEST_F(windows_test, EveryRouteStopsAtAnEditThatCannotBeStored) {
   form.show_modal = [&](QDialog&) { ++modal; };
   ASSERT_TRUE(table().go_to(2));  // every navigator button enabled
   form.binding().load();
-  const QString typed = u("Preis \xE2\x82\xAC"
-                          "5");
+  const QString typed =
+      u("Preis \xE2\x82\xAC"
+        "5");
   type(control<QPlainTextEdit>("DBMemo3"), typed);
 
   std::vector<std::pair<std::string, std::function<void()>>> routes;
   for (QAction* action : form.menuBar()->findChildren<QAction*>()) {
     if (action->isSeparator() || action->menu() || action->objectName().isEmpty()) continue;
-    routes.emplace_back("menu " + action->objectName().toStdString(), [action] { action->trigger(); });
+    routes.emplace_back("menu " + action->objectName().toStdString(),
+                        [action] { action->trigger(); });
   }
   for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
     // The dialogs' buttons are out of reach while the main window waits; a radio button is
@@ -411,6 +415,80 @@ TEST_F(windows_test, ImportDialogListsAndImportsFoldersWhoseNamesAreNotUtf8) {
   EXPECT_EQ(table().last_id(), 2);
   table().first();
   EXPECT_EQ(table().text("From"), (dir_ / folder / "x.lorvan").string());
+}
+
+// The reports' save dialog lists a folder named in ISO-8859-1 as the import dialog does, and
+// a report goes into it.
+TEST_F(windows_test, SaveDialogListsAndSavesIntoFoldersWhoseNamesAreNotUtf8) {
+  const std::string folder = "Gr\xFCn";  // ISO-8859-1
+  fs::create_directory(dir_ / folder);
+  fill({write_records("a.lorvan", {record_line{}})});
+  program_ = start_lorvan(db(), &ui_, nullptr);  // the window's own save dialog
+  TMainForm& form = *program_->main_form;
+  form.show();
+  QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(dir_.string())));
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TSaveDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DirectoryListBox1"));
+    const auto items =
+        tree->findItems(QString::fromLatin1("Gr\xFCn"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (items.size() != 1) {
+      ADD_FAILURE() << "the folder is not listed";
+      dialog->reject();
+      return;
+    }
+    QDir().mkpath(QString::fromLatin1(SCREENSHOT_DIR));
+    dialog->grab().save(QString::fromLatin1(SCREENSHOT_DIR) + "/save_dialog_latin1_folder.png");
+    emit tree->itemActivated(items.front(), 0);
+    QTimer::singleShot(0, [&, dialog] {  // once the folder is open
+      dialog->name_edit()->setText(QStringLiteral("stats"));
+      dialog->findChild<QPushButton*>(QStringLiteral("SaveButton"))->click();
+      saved = !dialog->isVisible();
+      if (!saved) dialog->reject();
+    });
+  });
+  form.Computestatisticsforthedatabase1Click();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Done!"});
+  EXPECT_NE(read_file(dir_ / folder / "stats.txt").find("Elaboration: 100%"), std::string::npos);
+}
+
+// What the save dialog chooses: a listed file by its own bytes once the user agrees to replace
+// it, a typed name with ".txt" added, a folder's name opens the folder.
+TEST_F(windows_test, SaveDialogChoosesFilesByTheirBytes) {
+  const fs::path folder = dir_ / "Gr\xFCn";
+  fs::create_directories(folder / "sub");
+  std::ofstream(folder / "\xE4lt.txt") << "old";
+  TSaveDialog dialog;
+  std::vector<QString> asked;
+  bool replace = false;
+  dialog.confirm_replace = [&](const QString& name) {
+    asked.push_back(name);
+    return replace;
+  };
+  ASSERT_TRUE(dialog.browser().change_folder(folder));
+  auto* files = dialog.findChild<QListWidget*>(QStringLiteral("FileListBox1"));
+  ASSERT_EQ(files->count(), 1);
+  files->setCurrentRow(0);
+  EXPECT_EQ(dialog.name_edit()->text(), u("\xC3\xA4lt.txt"));
+  dialog.accept();  // No to replacing
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  replace = true;
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.chosen(), (folder / "\xE4lt.txt").string());
+  EXPECT_EQ(asked, std::vector<QString>(2, u("\xC3\xA4lt.txt")));
+
+  dialog.name_edit()->setText(QStringLiteral("sub"));
+  dialog.accept();
+  EXPECT_EQ(dialog.browser().folder_path(), folder / "sub");
+  EXPECT_TRUE(dialog.name_edit()->text().isEmpty());
+  dialog.name_edit()->setText(QStringLiteral("neu"));
+  dialog.accept();
+  EXPECT_EQ(dialog.chosen(), (folder / "sub" / "neu.txt").string());
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST_F(windows_test, TypedMarkersSurviveWriteBackAndReimportInOneEncodingPerFile) {
