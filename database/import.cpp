@@ -235,8 +235,8 @@ std::vector<std::string> check_text_files(const text_files& known, const std::st
     }
     for (std::size_t k = 0; k + 1 < reals.size(); ++k) {
       if (reals[k] == real) {
-        throw import_error(failure(name, "the texts " + froms[k] + " and " + from +
-                                             " of this file name the same file"));
+        throw import_error(failure(
+            name, "the texts " + froms[k] + " and " + from + " of this file name the same file"));
       }
     }
   }

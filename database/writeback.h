@@ -10,10 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "database/lorvan_state.h"
 #include "database/table.h"
 #include "database/ui_port.h"
-#include "common/atomic_file.h"
 
 namespace lorvan {
 

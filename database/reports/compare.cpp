@@ -359,8 +359,7 @@ void annotator_comparison::finish() {
   for (const text_entry& entry : entries_) {
     const std::string& from = entry.in_this ? entry.this_from : entry.other_from;
     const std::string name(file_name(from));
-    texts_.push_back(named(this_names_, name) <= 1 && named(other_names_, name) <= 1 ? name
-                                                                                   : from);
+    texts_.push_back(named(this_names_, name) <= 1 && named(other_names_, name) <= 1 ? name : from);
   }
   disagreements_.clear();
   for (const auto& [mine, partner] : this_disagreeing_) {

@@ -132,11 +132,13 @@ void statistics_tally::rewrite_values(std::string (*rewrite)(std::string_view)) 
       index.emplace(key, static_cast<std::uint32_t>(i));
     }
   };
-  rewrite_all(relation_rows_, [](relation_row& row) -> std::string& { return row.relation; },
-              relation_index_);
-  rewrite_all(order_rows_, [](order_row& row) -> std::string& { return row.key; }, order_index_);
-  rewrite_all(marker_pairs_, [](std::string& pair) -> std::string& { return pair; },
-              marker_pair_index_);
+  rewrite_all(
+      relation_rows_, [](relation_row& row) -> std::string& { return row.relation; },
+      relation_index_);
+  rewrite_all(
+      order_rows_, [](order_row& row) -> std::string& { return row.key; }, order_index_);
+  rewrite_all(
+      marker_pairs_, [](std::string& pair) -> std::string& { return pair; }, marker_pair_index_);
 }
 
 void statistics_tally::add(const counted_fields& record) {
@@ -324,9 +326,9 @@ class text_feed {
   const text_kinds& texts() const { return texts_; }
 
  private:
-  static constexpr std::array<std::size_t, 6> counted = {
-      column("Relation"), column("Order"),    column("Marker1"),
-      column("Position1"), column("Marker2"), column("Position2")};
+  static constexpr std::array<std::size_t, 6> counted = {column("Relation"), column("Order"),
+                                                         column("Marker1"),  column("Position1"),
+                                                         column("Marker2"),  column("Position2")};
 
   bool mixed() const { return latin1_ && utf8_beyond_ascii_; }
 
@@ -354,8 +356,8 @@ class text_feed {
   const text_kinds* known_;
   text_kinds texts_;
   std::string from_;
-  record_bytes* text_ = nullptr;  // the current text's entry in texts_
-  record_bytes run_;              // what the current run holds
+  record_bytes* text_ = nullptr;                    // the current text's entry in texts_
+  record_bytes run_;                                // what the current run holds
   std::vector<std::array<std::string, 6>> fields_;  // kept between texts, strings and all
   std::size_t held_ = 0;
   bool split_ = false, latin1_ = false, utf8_beyond_ascii_ = false;

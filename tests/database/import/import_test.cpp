@@ -283,8 +283,8 @@ TEST_F(ImportTest, OneFileUnderTwoSpellingsComesInOnce) {
        "the text " + dotted + " is already in the table as " + x +
            ", which names the same file; to import it again, write the texts back and empty "
            "the table first"},
-      {"linked.lorvan", record_line("A", linked), "the text " + linked +
-                                                      " is already in the table as " + x},
+      {"linked.lorvan", record_line("A", linked),
+       "the text " + linked + " is already in the table as " + x},
       {"twice.lorvan",
        record_line("A", (n / "y.lorvan").string()) + record_line("B", (n / "./y.lorvan").string()),
        "the texts " + (n / "y.lorvan").string() + " and " + (n / "./y.lorvan").string() +
@@ -300,7 +300,8 @@ TEST_F(ImportTest, OneFileUnderTwoSpellingsComesInOnce) {
   // Two spellings in one run: the second file is refused, the first stays.
   const std::string z = (n / "z.lorvan").string();
   auto plain = dir.write("plain.lorvan", record_line("C", z));
-  auto other = dir.write("other.lorvan", record_line("C", (dir.path() / "link/../n/z.lorvan").string()));
+  auto other =
+      dir.write("other.lorvan", record_line("C", (dir.path() / "link/../n/z.lorvan").string()));
   const auto s = import({plain, other});
   EXPECT_EQ(s.imported, 1u);
   EXPECT_EQ(s.failed, 1u);
@@ -400,9 +401,7 @@ struct connection_watch {
     sqlite3_commit_hook(db, count_commit, nullptr);
     return SQLITE_OK;
   }
-  connection_watch() {
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch));
-  }
+  connection_watch() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch)); }
   ~connection_watch() {
     sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watch));
     last = nullptr;
@@ -433,10 +432,9 @@ class LargeImportTest : public ImportTest {
     for (std::size_t f = 0; f < sizes.size(); ++f) {
       const std::string name = prefix + std::to_string(f) + ".lorvan";
       std::string content;
-      const std::string line = span.empty()
-                                   ? record_line("R", "/w/" + name)
-                                   : "R#False#False#---#NS#" + span + "#1#1#b#2#2#/w/" + name +
-                                         "#0######\r\n";
+      const std::string line =
+          span.empty() ? record_line("R", "/w/" + name)
+                       : "R#False#False#---#NS#" + span + "#1#1#b#2#2#/w/" + name + "#0######\r\n";
       content.reserve(line.size() * sizes[f]);
       for (std::size_t i = 0; i < sizes[f]; ++i) content += line;
       files.push_back(dir.write(name, content));

@@ -269,8 +269,9 @@ TEST(Comparison, RepeatedRecordsPairInOrder) {
 TEST(Comparison, TextsOfOneNameInSeveralFoldersPairByTheirWholePath) {
   const annotation and_{"and", "Middle"}, none{};
   // Both tables hold A/t and B/t, the other table in another order.
-  const std::vector<record_values> mine = {make_record(1, "/c/A", "t.rs4.lorvan", "Joint", 1, and_),
-                                           make_record(2, "/c/B", "t.rs4.lorvan", "Joint", 1, none)};
+  const std::vector<record_values> mine = {
+      make_record(1, "/c/A", "t.rs4.lorvan", "Joint", 1, and_),
+      make_record(2, "/c/B", "t.rs4.lorvan", "Joint", 1, none)};
   const std::vector<record_values> theirs = {
       make_record(11, "/c/B", "t.rs4.lorvan", "Joint", 1, none),
       make_record(12, "/c/A", "t.rs4.lorvan", "Joint", 1, and_)};
@@ -285,10 +286,9 @@ TEST(Comparison, TextsOfOneNameInSeveralFoldersPairByTheirWholePath) {
   // Only A/t at the same path: B/t and C/t share a name with other texts and stay apart,
   // with the reason; u.rs4.lorvan is one text's name on each side and pairs across folders.
   {
-    std::vector<record_values> other = {
-        make_record(11, "/d/C", "t.rs4.lorvan", "Joint", 1, none),
-        make_record(12, "/c/A", "t.rs4.lorvan", "Joint", 1, and_),
-        make_record(13, "/d/C", "u.rs4.lorvan", "Joint", 1, none)};
+    std::vector<record_values> other = {make_record(11, "/d/C", "t.rs4.lorvan", "Joint", 1, none),
+                                        make_record(12, "/c/A", "t.rs4.lorvan", "Joint", 1, and_),
+                                        make_record(13, "/d/C", "u.rs4.lorvan", "Joint", 1, none)};
     std::vector<record_values> with_u = mine;
     with_u.push_back(make_record(3, "/c/B", "u.rs4.lorvan", "Joint", 1, none));
     const annotator_comparison c = compare(with_u, other);
@@ -301,10 +301,10 @@ TEST(Comparison, TextsOfOneNameInSeveralFoldersPairByTheirWholePath) {
     EXPECT_EQ(c.texts_only_in(false), (std::vector<lone>{lone{"/d/C/t.rs4.lorvan", 1, reason}}));
     const std::string report = lorvan::agreement_report(c, "a", "b", ".");
     EXPECT_NE(report.find("texts paired: 2\r\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("\r\nthis table only: /c/B/t.rs4.lorvan (1 records), " + reason +
-                          "\r\nother table only: /d/C/t.rs4.lorvan (1 records), " + reason +
-                          "\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        report.find("\r\nthis table only: /c/B/t.rs4.lorvan (1 records), " + reason +
+                    "\r\nother table only: /d/C/t.rs4.lorvan (1 records), " + reason + "\r\n"),
+        std::string::npos)
         << report;
   }
 }

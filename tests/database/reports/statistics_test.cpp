@@ -196,8 +196,7 @@ TEST(StatisticsReport, AValueCountsOnceOverTextsOfBothEncodings) {
     EXPECT_TRUE(is_utf8(report)) << c.title;
   }
   const std::string report = table_report(mixed[1].records);
-  EXPECT_NE(report.find("\r\nBegr\xC3\xBCndung: 50% (2 occurrence(s))\r\n"),
-            std::string::npos)
+  EXPECT_NE(report.find("\r\nBegr\xC3\xBCndung: 50% (2 occurrence(s))\r\n"), std::string::npos)
       << report;
   EXPECT_NE(report.find("\r\nr\xC3\xA9ponse(beginning) - none:\r\n"
                         "\tBegr\xC3\xBCndung-NS, with 2 occurrence(s)\r\n"

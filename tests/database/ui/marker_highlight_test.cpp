@@ -6,11 +6,11 @@
 #include <QGlyphRun>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRawFont>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QRadioButton>
-#include <QTest>
 
 #include "windows_fixture.h"
 
