@@ -23,6 +23,28 @@ using fs_files = std::vector<std::filesystem::path>;
 class ImportTest : public ::testing::Test {
  protected:
   ImportTest() { state.table = std::make_unique<relation_table>(dir.db()); }
+  ~ImportTest() override {
+    if (small_disk_.empty()) return;
+    state.table.reset();
+    ::umount2(small_disk_.c_str(), MNT_DETACH);
+  }
+
+  // Opens the table on a file system of `size` ("256k") mounted for the test, unmounted when
+  // it ends; false where none can be mounted.
+  bool table_on_small_disk(const std::string& size) {
+    const auto mount_point = dir.path() / "small";
+    std::filesystem::create_directories(mount_point);
+    if (::mount("lorvan-test", mount_point.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+      return false;
+    small_disk_ = mount_point;
+    state.table = std::make_unique<relation_table>(mount_point / "Lorvan.db");
+    return true;
+  }
+  void grow_small_disk(const std::string& size) {
+    ASSERT_EQ(
+        ::mount("lorvan-test", small_disk_.c_str(), "tmpfs", MS_REMOUNT, ("size=" + size).c_str()),
+        0);
+  }
 
   import_summary import(const std::vector<std::filesystem::path>& files) {
     return run_import(
@@ -44,6 +66,7 @@ class ImportTest : public ::testing::Test {
   lorvan_state state;
   recording_ui ui;
   std::vector<import_progress> progress;
+  std::filesystem::path small_disk_;
 };
 
 TEST_F(ImportTest, NumbersOnAcrossFilesAndImportsAndFillsTheLists) {
@@ -333,21 +356,10 @@ TEST_F(ImportTest, AnImportThatWouldPassTheLargestIdIsRefused) {
 // A file system too small for the import: the run says which files got in, and the same
 // import run again adds exactly the missing ones.
 TEST_F(ImportTest, AFullDiskSaysWhichFilesAreInTheTable) {
-  const auto mount_point = dir.path() / "small";
-  std::filesystem::create_directories(mount_point);
-  if (::mount("lorvan-test", mount_point.c_str(), "tmpfs", 0, "size=256k") != 0) {
+  if (!table_on_small_disk("256k")) {
     GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno)
                  << "); the full-disk import is not tested";
   }
-  struct unmount {
-    std::filesystem::path at;
-    lorvan_state& state;
-    ~unmount() {
-      state.table.reset();
-      ::umount2(at.c_str(), MNT_DETACH);
-    }
-  } cleanup{mount_point, state};
-  state.table = std::make_unique<relation_table>(mount_point / "Lorvan.db");
 
   auto small = [&](const std::string& name) {
     return dir.write(name, record_line("A", "/w/" + name) + record_line("B", "/w/" + name));
@@ -376,7 +388,7 @@ TEST_F(ImportTest, AFullDiskSaysWhichFilesAreInTheTable) {
       << m;
   EXPECT_EQ(rows(), (std::vector<std::string>{"1 A /w/a.lorvan", "2 B /w/a.lorvan"}));
 
-  ASSERT_EQ(::mount("lorvan-test", mount_point.c_str(), "tmpfs", MS_REMOUNT, "size=64m"), 0);
+  grow_small_disk("64m");
   ui.messages.clear();
   s = import({a, b, big, c});
   EXPECT_EQ(s.imported, 3u);
@@ -538,21 +550,10 @@ TEST_F(LargeImportTest, AFullDiskPastTheFirstBatchLeavesWholeFilesAndSaysWhich) 
 
 // The same on a real file system of 16 MB, where the journal needs room too.
 TEST_F(LargeImportTest, AFullSixteenMegabyteDiskPastTheFirstBatch) {
-  const auto mount_point = dir.path() / "small";
-  std::filesystem::create_directories(mount_point);
-  if (::mount("lorvan-test", mount_point.c_str(), "tmpfs", 0, "size=16m") != 0) {
+  if (!table_on_small_disk("16m")) {
     GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno)
                  << "); the import onto a full 16 MB disk is not tested";
   }
-  struct unmount {
-    std::filesystem::path at;
-    lorvan_state& state;
-    ~unmount() {
-      state.table.reset();
-      ::umount2(at.c_str(), MNT_DETACH);
-    }
-  } cleanup{mount_point, state};
-  state.table = std::make_unique<relation_table>(mount_point / "Lorvan.db");
   // The first batch fits; the large records after it do not.
   auto files = make_files({25'000, 25'000, 25'000, 25'000});
   const auto large = make_files({100, 2'000, 2'000, 2'000, 10}, 1'000, "large");
@@ -563,7 +564,7 @@ TEST_F(LargeImportTest, AFullSixteenMegabyteDiskPastTheFirstBatch) {
   EXPECT_GE(s.records, 100'000u);
   EXPECT_TRUE(in.count(files[3].string())) << "the disk was full before the first batch ended";
 
-  ASSERT_EQ(::mount("lorvan-test", mount_point.c_str(), "tmpfs", MS_REMOUNT, "size=64m"), 0);
+  grow_small_disk("64m");
   run_again(files, in);
 }
 
