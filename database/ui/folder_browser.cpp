@@ -61,17 +61,26 @@ std::vector<std::string> names_in(const fs::path& folder, bool folders) {
 
 }  // namespace
 
-folder_browser::folder_browser(QWidget* parent, const std::vector<filter>& filters)
+folder_browser::folder_browser(QWidget* parent, const std::vector<filter>& filters,
+                               int files_height)
     : QObject(parent) {
   locations_ = new QComboBox(parent);
+  locations_->setObjectName(QStringLiteral("DriveComboBox1"));
+  place(locations_, 8, 8, 209, 19);
   take_wheel_only_with_focus(locations_);
   folders_ = new QTreeWidget(parent);
+  folders_->setObjectName(QStringLiteral("DirectoryListBox1"));
+  place(folders_, 8, 32, 209, 281);
   folders_->setHeaderHidden(true);
   folders_->setRootIsDecorated(false);
   folders_->setItemsExpandable(false);  // the chain always shows whole
   folders_->setIndentation(scaled(10));
   files_ = new QListWidget(parent);
+  files_->setObjectName(QStringLiteral("FileListBox1"));
+  place(files_, 224, 8, 209, files_height);
   filters_ = new QComboBox(parent);
+  filters_->setObjectName(QStringLiteral("FilterComboBox1"));
+  place(filters_, 224, 292, 209, 21);
   for (const auto& [caption, mask] : filters) filters_->addItem(caption, mask);
   take_wheel_only_with_focus(filters_);
 

@@ -28,8 +28,11 @@ class folder_browser : public QObject {
   // A caption and its mask ("*.lorvan"; "*.*" means every file), the first chosen at start.
   using filter = std::pair<QString, QString>;
 
-  // Creates the four controls on `parent`, which names and places them.
-  folder_browser(QWidget* parent, const std::vector<filter>& filters);
+  // Creates the four controls on `parent`, named DriveComboBox1, DirectoryListBox1,
+  // FileListBox1 and FilterComboBox1 and placed as in the import dialog: the locations and
+  // folders on the left, the files above the filters on the right, the file list
+  // `files_height` reference pixels high.
+  folder_browser(QWidget* parent, const std::vector<filter>& filters, int files_height);
 
   QComboBox* locations() const { return locations_; }
   QTreeWidget* folders() const { return folders_; }

@@ -34,23 +34,17 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
                  Qt::MSWindowsFixedSizeDialogHint);
 
   // The import itself refuses names without ".lorvan" in lower case, and says so.
-  browser_ = new folder_browser(this, {{QStringLiteral("Lorvan files"), QStringLiteral("*.lorvan")},
-                                       {QStringLiteral("All files"), QStringLiteral("*.*")}});
+  browser_ = new folder_browser(this,
+                                {{QStringLiteral("Lorvan files"), QStringLiteral("*.lorvan")},
+                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
+                                281);
   // The names are imported relative to the folder, as the dialog has always resolved them.
   browser_->accept_folder = [](const fs::path& folder) {
     std::error_code error;
     fs::current_path(folder, error);
     return !error;
   };
-  browser_->locations()->setObjectName(QStringLiteral("DriveComboBox1"));
-  place(browser_->locations(), 8, 8, 209, 19);
-  browser_->folders()->setObjectName(QStringLiteral("DirectoryListBox1"));
-  place(browser_->folders(), 8, 32, 209, 281);
-  browser_->files()->setObjectName(QStringLiteral("FileListBox1"));
   browser_->files()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  place(browser_->files(), 224, 8, 209, 281);
-  browser_->filters()->setObjectName(QStringLiteral("FilterComboBox1"));
-  place(browser_->filters(), 224, 292, 209, 21);
   import_ = new QPushButton(QStringLiteral("Import"), this);
   import_->setObjectName(QStringLiteral("Button1"));
   place(import_, 142, 328, 75, 25);

@@ -22,22 +22,17 @@ namespace fs = std::filesystem;
 TSaveDialog::TSaveDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SaveDialog1"));
   setWindowTitle(QStringLiteral("Save As"));
-  browser_ = new folder_browser(this, {{QStringLiteral("*.txt"), QStringLiteral("*.txt")},
-                                       {QStringLiteral("*.*"), QStringLiteral("*.*")}});
-  browser_->locations()->setObjectName(QStringLiteral("DriveComboBox1"));
-  place(browser_->locations(), 8, 8, 209, 19);
-  browser_->folders()->setObjectName(QStringLiteral("DirectoryListBox1"));
-  place(browser_->folders(), 8, 32, 209, 281);
-  browser_->files()->setObjectName(QStringLiteral("FileListBox1"));
+  // The file list leaves room for the name below it.
+  browser_ = new folder_browser(this,
+                                {{QStringLiteral("*.txt"), QStringLiteral("*.txt")},
+                                 {QStringLiteral("*.*"), QStringLiteral("*.*")}},
+                                233);
   browser_->files()->setSelectionMode(QAbstractItemView::SingleSelection);
-  place(browser_->files(), 224, 8, 209, 233);
   auto* label = new QLabel(QStringLiteral("File name:"), this);
   place_at(label, 224, 248);
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("FileNameEdit"));
   place(name_, 224, 264, 209, 21);
-  browser_->filters()->setObjectName(QStringLiteral("FilterComboBox1"));
-  place(browser_->filters(), 224, 292, 209, 21);
   auto* save = new QPushButton(QStringLiteral("Save"), this);
   save->setObjectName(QStringLiteral("SaveButton"));
   save->setDefault(true);
