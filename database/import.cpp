@@ -1,6 +1,7 @@
 #include "database/import.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -108,20 +109,43 @@ struct broken_batch {
   std::string message;
 };
 
+// The fields of a line by the reading rules of the format (record_format::split_record):
+// the text between "#"s, the fields past the end of a short line empty.
+std::array<std::string_view, record_format::field_count> field_views(std::string_view line) {
+  std::array<std::string_view, record_format::field_count> fields{};
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < record_format::field_count && start <= line.size(); ++k) {
+    const std::size_t hash = line.find('#', start);
+    if (hash == std::string_view::npos) {
+      fields[k] = line.substr(start);
+      break;
+    }
+    fields[k] = line.substr(start, hash - start);
+    start = hash + 1;
+  }
+  return fields;
+}
+
 // The integer fields of a line as numbers; import_error naming the line when one is not.
+// Text goes into the strings `values` already holds, so that a large import does not
+// allocate for every field of every line.
 void convert_line(const std::string& name, std::size_t line_number, std::string_view line,
                   record_values& values) {
-  auto fields = record_format::split_record(line);
+  const auto fields = field_views(line);
   for (std::size_t k = 0; k < record_format::field_count; ++k) {
     if (!record_format::is_integer_field(k)) {
-      values[k + 1] = std::move(fields[k]);
+      if (auto* text = std::get_if<std::string>(&values[k + 1]))
+        text->assign(fields[k]);
+      else
+        values[k + 1] = std::string(fields[k]);
       continue;
     }
     int n = 0;
     if (!record_format::parse_int32(fields[k], n)) {
       throw import_error(failure(name, "line " + std::to_string(line_number) + ": " +
                                            std::string(record_format::field_names[k]) + " '" +
-                                           fields[k] + "' is not a valid integer value"));
+                                           std::string(fields[k]) +
+                                           "' is not a valid integer value"));
     }
     values[k + 1] = std::int32_t{n};
   }
@@ -143,13 +167,9 @@ file_check check_file(const std::filesystem::path& file, const std::string& name
     ++found.records;
     // Only the integer fields need looking at; a line that fails is converted in full
     // for its message.
-    std::size_t start = 0;
+    const auto fields = field_views(line);
     for (std::size_t k = 0; k < record_format::field_count; ++k) {
-      std::size_t hash = start <= line.size() ? line.find('#', start) : std::string_view::npos;
-      std::string_view field;
-      if (start <= line.size())
-        field = line.substr(start,
-                            hash == std::string_view::npos ? std::string_view::npos : hash - start);
+      const std::string_view field = fields[k];
       int n = 0;
       if (record_format::is_integer_field(k) && !record_format::parse_int32(field, n)) {
         convert_line(name, line_number, line, values);
@@ -165,7 +185,6 @@ file_check check_file(const std::filesystem::path& file, const std::string& name
           std::find(found.froms.begin(), found.froms.end(), field) == found.froms.end()) {
         found.froms.emplace_back(field);
       }
-      start = hash == std::string_view::npos ? line.size() + 1 : hash + 1;
     }
   });
   return found;
