@@ -345,6 +345,10 @@ void table_store::ensure_table(const std::string& name) {
   run("PRAGMA journal_mode = PERSIST");
   // Room for the pages that imports and index lookups keep coming back to.
   run("PRAGMA cache_size = -32768");
+  // An import's batch of 100,000 records is written at its commit, not spilled in pieces
+  // before: each spill into a table that already holds records has to put the journal on
+  // disk first. Larger transactions still spill, so memory stays bounded (64 MiB of pages).
+  run("PRAGMA cache_spill = 16384");
   // Savepoints keep their undo pages in memory: a file's worth, never the table.
   run("PRAGMA temp_store = MEMORY");
 }
