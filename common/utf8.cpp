@@ -1,5 +1,8 @@
 #include "common/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace utf8 {
 
 namespace {
@@ -36,6 +39,15 @@ bool decode_at(std::string_view bytes, std::size_t i, std::size_t length, char32
 
 bool is_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Plain ASCII, the bulk of most texts, eight bytes at a time.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, bytes.data() + i, sizeof chunk);
+      if ((chunk & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const std::size_t length = sequence_length(static_cast<unsigned char>(bytes[i]));
     char32_t code;
     if (!decode_at(bytes, i, length, code)) return false;

@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::size_t from_column = 12;  // From, among the table's fields
 
+// Whether any byte is above 127; without an early exit, so that it runs many bytes at once.
+bool beyond_ascii(const std::string& text) {
+  unsigned char bits = 0;
+  for (const char c : text) bits |= static_cast<unsigned char>(c);
+  return bits & 0x80;
+}
+
 }  // namespace
 
 record_bytes bytes_of(const record_values& record) {
@@ -17,7 +24,7 @@ record_bytes bytes_of(const record_values& record) {
   for (std::size_t i = 0; i < record.size(); ++i) {
     const auto* text = std::get_if<std::string>(&record[i]);
     if (!text || i == from_column) continue;
-    if (std::any_of(text->begin(), text->end(), [](char c) { return c & 0x80; })) {
+    if (beyond_ascii(*text)) {
       found.beyond_ascii = true;
       if (!is_utf8(*text)) {
         found.utf8 = false;
