@@ -68,9 +68,13 @@ record_values columns(sqlite3_stmt* s) {
 
 table_store::table_store(const std::filesystem::path& database, bool read_only) {
   const std::string name = database.string();
+  // One thread uses a table at a time, so the engine's own locking around every call is
+  // left out.
   int rc = sqlite3_open_v2(
       name.c_str(), &db_,
-      read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+          SQLITE_OPEN_NOMUTEX,
+      nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     close();
