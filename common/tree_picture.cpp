@@ -35,24 +35,6 @@ char32_t xml_safe(char32_t c) {
   return c;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Escaped UTF-8 of decoded text.
 std::string xml_text(std::u32string_view text) {
   std::string out;
@@ -75,7 +57,7 @@ std::string xml_text(std::u32string_view text) {
         out += "&apos;";
         break;
       default:
-        append_utf8(out, xml_safe(c));
+        utf8::append(out, xml_safe(c));
     }
   }
   return out;
@@ -302,7 +284,7 @@ box draw_relation(std::string& out, const picture_node& n, const placed& p, cons
 
 std::string to_xml_utf8(std::string_view bytes) {
   std::string out;
-  for (char32_t c : decode(bytes)) append_utf8(out, xml_safe(c));
+  for (char32_t c : decode(bytes)) utf8::append(out, xml_safe(c));
   return out;
 }
 

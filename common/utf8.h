@@ -23,4 +23,7 @@ std::string from_latin1(std::string_view bytes);
 // given in `unfit` (when asked for).
 std::optional<std::string> to_latin1(std::string_view utf8_bytes, char32_t* unfit = nullptr);
 
+// Appends the UTF-8 bytes of one character.
+void append(std::string& out, char32_t c);
+
 }  // namespace utf8

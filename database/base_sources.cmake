@@ -7,6 +7,7 @@ add_library(lorvan_base STATIC
   ${CMAKE_CURRENT_LIST_DIR}/import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/browse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/encoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_tree.cpp)
 target_include_directories(lorvan_base PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(lorvan_base PUBLIC record_format tree_picture utf8_text PRIVATE SQLite::SQLite3)

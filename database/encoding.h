@@ -3,8 +3,10 @@
 // its records is written back in the encoding of the rest of its file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/utf8.h"
 #include "database/table.h"
@@ -15,8 +17,35 @@ using ::utf8::is_utf8;
 
 enum class text_encoding { utf8, latin1 };
 
-// ISO-8859-1 when any field of any stored record whose From equals `from` is not valid
-// UTF-8, UTF-8 otherwise (a text of plain ASCII included). Pending edits are not read.
+// ISO-8859-1 when any field other than From of any stored record whose From equals `from`
+// is not valid UTF-8, UTF-8 otherwise (a text of plain ASCII included). From names the file,
+// not its content: a folder named in ISO-8859-1 may well hold a UTF-8 text. Pending edits
+// are not read.
 text_encoding encoding_of_text(relation_table& table, const std::string& from);
+
+// What one record tells of its text's encoding, From aside.
+struct record_bytes {
+  bool utf8 = true;           // every field is valid UTF-8
+  bool beyond_ascii = false;  // some field holds a byte above 127
+  record_bytes& operator+=(const record_bytes& more) {
+    utf8 = utf8 && more.utf8;
+    beyond_ascii = beyond_ascii || more.beyond_ascii;
+    return *this;
+  }
+};
+record_bytes bytes_of(const record_values& record);
+
+// The characters as bytes of the encoding. Nothing is ever replaced: when the encoding cannot
+// hold some characters, there is no result and `unencodable` (when given) receives each of
+// them once, in the order they first occur.
+std::optional<std::string> encode_characters(std::u32string_view text, text_encoding encoding,
+                                             std::vector<char32_t>* unencodable = nullptr);
+
+// A character as messages name it: itself and its code, "– (U+2013)", since dashes, quotes
+// and spaces look alike or hardly show.
+std::string named_character(char32_t c);
+
+// ISO-8859-1 bytes as UTF-8.
+std::string latin1_to_utf8(std::string_view bytes);
 
 }  // namespace lorvan

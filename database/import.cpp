@@ -1,12 +1,15 @@
 #include "database/import.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/relation_record.h"
+#include "database/real_path.h"
 
 namespace lorvan {
 namespace {
@@ -106,20 +109,43 @@ struct broken_batch {
   std::string message;
 };
 
+// The fields of a line by the reading rules of the format (record_format::split_record):
+// the text between "#"s, the fields past the end of a short line empty.
+std::array<std::string_view, record_format::field_count> field_views(std::string_view line) {
+  std::array<std::string_view, record_format::field_count> fields{};
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < record_format::field_count && start <= line.size(); ++k) {
+    const std::size_t hash = line.find('#', start);
+    if (hash == std::string_view::npos) {
+      fields[k] = line.substr(start);
+      break;
+    }
+    fields[k] = line.substr(start, hash - start);
+    start = hash + 1;
+  }
+  return fields;
+}
+
 // The integer fields of a line as numbers; import_error naming the line when one is not.
+// Text goes into the strings `values` already holds, so that a large import does not
+// allocate for every field of every line.
 void convert_line(const std::string& name, std::size_t line_number, std::string_view line,
                   record_values& values) {
-  auto fields = record_format::split_record(line);
+  const auto fields = field_views(line);
   for (std::size_t k = 0; k < record_format::field_count; ++k) {
     if (!record_format::is_integer_field(k)) {
-      values[k + 1] = std::move(fields[k]);
+      if (auto* text = std::get_if<std::string>(&values[k + 1]))
+        text->assign(fields[k]);
+      else
+        values[k + 1] = std::string(fields[k]);
       continue;
     }
     int n = 0;
     if (!record_format::parse_int32(fields[k], n)) {
       throw import_error(failure(name, "line " + std::to_string(line_number) + ": " +
                                            std::string(record_format::field_names[k]) + " '" +
-                                           fields[k] + "' is not a valid integer value"));
+                                           std::string(fields[k]) +
+                                           "' is not a valid integer value"));
     }
     values[k + 1] = std::int32_t{n};
   }
@@ -141,13 +167,9 @@ file_check check_file(const std::filesystem::path& file, const std::string& name
     ++found.records;
     // Only the integer fields need looking at; a line that fails is converted in full
     // for its message.
-    std::size_t start = 0;
+    const auto fields = field_views(line);
     for (std::size_t k = 0; k < record_format::field_count; ++k) {
-      std::size_t hash = start <= line.size() ? line.find('#', start) : std::string_view::npos;
-      std::string_view field;
-      if (start <= line.size())
-        field = line.substr(start,
-                            hash == std::string_view::npos ? std::string_view::npos : hash - start);
+      const std::string_view field = fields[k];
       int n = 0;
       if (record_format::is_integer_field(k) && !record_format::parse_int32(field, n)) {
         convert_line(name, line_number, line, values);
@@ -163,7 +185,6 @@ file_check check_file(const std::filesystem::path& file, const std::string& name
           std::find(found.froms.begin(), found.froms.end(), field) == found.froms.end()) {
         found.froms.emplace_back(field);
       }
-      start = hash == std::string_view::npos ? line.size() + 1 : hash + 1;
     }
   });
   return found;
@@ -192,10 +213,60 @@ std::size_t insert_file(relation_table& table, const std::filesystem::path& file
 // Records inserted so far out of the file's records.
 using record_progress = std::function<void(std::size_t done, std::size_t total)>;
 
+// The texts of the table by the file each names: a text converted again from another folder
+// names its file in another spelling ("/c/n/../n/x.lorvan"), and both copies would be
+// written to the one file, the later over the earlier with its edits.
+class text_files {
+ public:
+  explicit text_files(relation_table& table) {
+    for (std::string& from : table.distinct_values("From")) {
+      std::string real = real_path_of(from);
+      by_file_.try_emplace(std::move(real), std::move(from));
+    }
+  }
+  // The From of a text in the table whose file is `real`, or none.
+  const std::string* find(const std::string& real) const {
+    auto it = by_file_.find(real);
+    return it == by_file_.end() ? nullptr : &it->second;
+  }
+  void add(const std::string& real, const std::string& from) { by_file_.try_emplace(real, from); }
+
+ private:
+  std::unordered_map<std::string, std::string> by_file_;  // real path -> From
+};
+
+// The real paths of the file's texts, in the order of `froms` (blank for a blank From, which
+// names no file); import_error when one is the file of a text in the table or of another
+// text of the same file.
+std::vector<std::string> check_text_files(const text_files& known, const std::string& name,
+                                          const std::vector<std::string>& froms) {
+  std::vector<std::string> reals;
+  reals.reserve(froms.size());
+  for (const std::string& from : froms) {
+    reals.push_back(from.empty() ? std::string() : real_path_of(from));
+    const std::string& real = reals.back();
+    if (real.empty()) continue;
+    if (const std::string* other = known.find(real)) {
+      throw import_error(failure(name, "the text " + from + " is already in the table as " +
+                                           *other +
+                                           ", which names the same file; to import it again, "
+                                           "write the texts back and empty the table first"));
+    }
+    for (std::size_t k = 0; k + 1 < reals.size(); ++k) {
+      if (reals[k] == real) {
+        throw import_error(failure(
+            name, "the texts " + froms[k] + " and " + from + " of this file name the same file"));
+      }
+    }
+  }
+  return reals;
+}
+
 // Imports one file; `own_transaction` is false inside an import run, whose batch
 // transaction then holds the records (and is rolled back whole on broken_batch).
 std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
-                                       const std::filesystem::path& file, bool own_transaction,
+                                       const std::filesystem::path& file, text_files& known,
+                                       bool own_transaction,
                                        const record_progress& on_record = {}) {
   const std::string name = file.string();
   if (!record_format::has_record_extension(file.filename().string())) {
@@ -231,6 +302,7 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
                                            "write the texts back and empty the table first"));
     }
   }
+  const std::vector<std::string> reals = check_text_files(known, name, found.froms);
   std::size_t added = 0;
   if (own_transaction) table.begin_transaction();
   try {
@@ -246,6 +318,8 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
     table.rollback_transaction();
     throw import_error(message);
   }
+  for (std::size_t k = 0; k < reals.size(); ++k)
+    if (!reals[k].empty()) known.add(reals[k], found.froms[k]);
   table.refresh();
   return added;
 }
@@ -254,7 +328,8 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
 
 std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
                                             const std::filesystem::path& file) {
-  return import_file(state, ui, file, true);
+  text_files known(*state.table);
+  return import_file(state, ui, file, known, true);
 }
 
 namespace {
@@ -319,6 +394,7 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
     batch_size = 0;
     return true;
   };
+  text_files known(table);
   table.begin_transaction();
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& file = files[i];
@@ -327,7 +403,7 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
       if (on_progress) on_progress({i, files.size(), done, total});
     };
     try {
-      if (auto added = import_file(state, ui, file, false, progress)) {
+      if (auto added = import_file(state, ui, file, known, false, progress)) {
         summary.records += *added;
         ++summary.imported;
         batch.push_back(file.string());
@@ -345,8 +421,16 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
       // The table itself failed (it could not be read): the batch cannot be trusted either.
       return stop(failure(file.string(), e.what()), i);
     }
-    if (batch_size >= batch_records && !commit()) {
-      return stop(commit_failure, i + 1);
+    // A batch ends with the file that takes it to its size, and the next file opens the
+    // next one: without it every later record would be committed on its own, slowly, and a
+    // full disk would leave half a file in the table.
+    if (batch_size >= batch_records) {
+      if (!commit()) return stop(commit_failure, i + 1);
+      try {
+        table.begin_transaction();
+      } catch (const std::exception& e) {
+        return stop("Error: the import could not go on: " + std::string(e.what()) + ".", i + 1);
+      }
     }
   }
   if (!commit()) return stop(commit_failure, files.size());

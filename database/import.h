@@ -52,8 +52,10 @@ struct import_progress {
 // `on_caption` gets "Importing structure from " and the file's name as given, then the file
 // is imported (a failure is shown and the run goes on with the next file); then the two
 // search lists are refilled and "Done!" is shown. A file is refused when it is not a
-// regular file, holds a NUL byte, would pass the largest Id, or names a text that the table
-// already holds. When the table cannot be written (a full disk), the run stops and says
+// regular file, holds a NUL byte, would pass the largest Id, or names a text whose file
+// (links, "." and ".." resolved) a text of the table already names. Records are committed
+// in batches, each ending with the file that takes it past 100,000 records. When the table
+// cannot be written (a full disk), the open batch goes back whole and the run stops, saying
 // which files are in the table and which are not. `on_progress` hears of the records as
 // they go in.
 import_summary run_import(lorvan_state& state, lorvan_ui& ui,

@@ -68,9 +68,13 @@ record_values columns(sqlite3_stmt* s) {
 
 table_store::table_store(const std::filesystem::path& database, bool read_only) {
   const std::string name = database.string();
+  // One thread uses a table at a time, so the engine's own locking around every call is
+  // left out.
   int rc = sqlite3_open_v2(
       name.c_str(), &db_,
-      read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+          SQLITE_OPEN_NOMUTEX,
+      nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     close();
@@ -345,6 +349,10 @@ void table_store::ensure_table(const std::string& name) {
   run("PRAGMA journal_mode = PERSIST");
   // Room for the pages that imports and index lookups keep coming back to.
   run("PRAGMA cache_size = -32768");
+  // An import's batch of 100,000 records is written at its commit, not spilled in pieces
+  // before: each spill into a table that already holds records has to put the journal on
+  // disk first. Larger transactions still spill, so memory stays bounded (64 MiB of pages).
+  run("PRAGMA cache_spill = 16384");
   // Savepoints keep their undo pages in memory: a file's worth, never the table.
   run("PRAGMA temp_store = MEMORY");
 }

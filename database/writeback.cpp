@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/relation_record.h"
+#include "database/real_path.h"
 #include "database/reports/field_text.h"
 
 namespace lorvan {
@@ -56,7 +57,10 @@ void text_store::add(const record_values& record) {
     finish();
     started_ = true;
     current_from_.assign(from);
-    const record_target target = resolve_record_target(current_from_);
+    record_target target = resolve_record_target(current_from_);
+    if (target.refusal == record_target::none &&
+        !written_.insert(real_path_of(target.path.string())).second)
+      target.refusal = record_target::already_written;
     if (target.refusal == record_target::none) {
       file_ = std::make_unique<atomic_file::writer>(current_from_, target.path, "lvw");
     } else {
@@ -114,6 +118,9 @@ std::string left_out_message(const std::vector<std::string>& left_out,
        "name does not contain \".lorvan\":"},
       {record_target::not_regular,
        "These texts were not stored, because their file is not a regular file:"},
+      {record_target::already_written,
+       "These texts were not stored, because records before them were already written to the "
+       "same file:"},
   };
   std::string text;
   for (const auto& [reason, heading] : groups) {
@@ -131,6 +138,9 @@ std::string left_out_message(const std::vector<std::string>& left_out,
 
 store_outcome StoreData(lorvan_state& state, lorvan_ui& ui) {
   ui.set_caption("Wait. Storing data...");
+  // A store killed midway leaves its temporary file behind; every store removes such
+  // leftovers from the folders it writes into, not only the first store of the program.
+  atomic_file::sweep_again();
   // The caption comes back whatever ends the store, a table error included.
   struct caption_guard {
     lorvan_ui& ui;

@@ -7,12 +7,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "database/lorvan_state.h"
 #include "database/table.h"
 #include "database/ui_port.h"
-#include "common/atomic_file.h"
 
 namespace lorvan {
 
@@ -24,15 +25,18 @@ bool is_record_file_name(const std::string& from);
 // Where a text's records may be written: the file its From names, or, when that is a
 // symbolic link, the file the link leads to. A refused text is left out of the store.
 struct record_target {
-  enum refusal_kind { none, bad_name, bad_link, not_regular };
+  // already_written: records before them went to the same file in this store.
+  enum refusal_kind { none, bad_name, bad_link, not_regular, already_written };
   refusal_kind refusal = none;
   std::filesystem::path path;  // the file to replace, when not refused
 };
 record_target resolve_record_target(const std::string& from);
 
 // Splits records, in Id order, into texts (runs of equal From) and writes each text that
-// passes the name test, and whose file is a regular one or new, to its file. Throws atomic_file::failure at
-// the first file that fails.
+// passes the name test, and whose file is a regular one or new, to its file. A file is
+// written once: a later text whose file (links, "." and ".." resolved) was already written
+// is left out, so that it never replaces the earlier text's records. Throws
+// atomic_file::failure at the first file that fails.
 class text_store {
  public:
   void add(const record_values& record);
@@ -49,13 +53,15 @@ class text_store {
   std::unique_ptr<atomic_file::writer> file_;
   std::vector<std::string> left_out_;
   std::vector<record_target::refusal_kind> reasons_;
+  std::unordered_set<std::string> written_;  // real paths of the files written
   std::string scratch_;
 };
 
 // What StoreData did.
 struct store_outcome {
   bool completed = true;              // false: a file failed and the store stopped there
-  std::vector<std::string> left_out;  // From values of texts not written (name, link, kind)
+  std::vector<std::string> left_out;  // From values of texts not written (name, link, kind,
+                                      // a file written already)
 };
 
 // Rewrites the relation record files from the table, each text to the file in its From.

@@ -9,6 +9,7 @@
 #include "common/relation_record.h"
 #include "database/browse.h"
 #include "database/cli/commands.h"
+#include "database/encoding.h"
 #include "database/import.h"
 #include "database/lorvan_state.h"
 #include "database/table.h"
@@ -87,7 +88,22 @@ int cmd_set(const fs::path& database, const arguments& args) {
   }
   relation_table table(database);
   if (!go_to(table, id)) return 1;
-  table.edit(args[1], args[2]);
+  // The value is characters, typed in UTF-8 (ISO-8859-1 bytes when not valid UTF-8); it is
+  // stored in the encoding of the rest of its text, so that the file stays in one.
+  const text_encoding encoding = encoding_of_text(table, table.text("From"));
+  std::vector<char32_t> unencodable;
+  const std::optional<std::string> bytes =
+      encode_characters(::utf8::decode(args[2]), encoding, &unencodable);
+  if (!bytes) {
+    std::string named;
+    for (const char32_t c : unencodable) named += (named.empty() ? "" : ", ") + named_character(c);
+    std::cerr << "lorvan: record " << id
+              << " was not changed: its text is kept in ISO-8859-1, which has no place for "
+                 "these characters: "
+              << named << '\n';
+    return 1;
+  }
+  table.edit(args[1], *bytes);
   table.post();
   return 0;
 }
@@ -184,7 +200,9 @@ const subcommand subcommands[] = {
      cmd_show},
     {"set", "set ID FIELD VALUE",
      "Edit a field of record ID. Editable: Relation, Extended, Embedded, Volitional,\n"
-     "Order, Marker1, Position1, Marker2, Position2, Comments.",
+     "Order, Marker1, Position1, Marker2, Position2, Comments. VALUE is read as UTF-8\n"
+     "(as ISO-8859-1 when it is not valid UTF-8) and stored in the encoding of the\n"
+     "record's text; a character that an ISO-8859-1 text cannot hold is refused.",
      cmd_set},
     {"search", "search --relation|--text|--marker VALUE [--backward] [--from ID]",
      "Search forward (or backward) from record ID, by default from the first record.\n"
@@ -211,7 +229,8 @@ const subcommand subcommands[] = {
      cmd_export},
     {"compare", "compare OTHER.db OUT [--csv]",
      "Agreement between this table and another annotator's table OTHER.db (opened\n"
-     "read-only): texts paired by file name, records by Relation, L1, H1, L2, H2;\n"
+     "read-only): texts paired by their whole From, else by file name where that name\n"
+     "is one text's in each table; records by Relation, L1, H1, L2, H2;\n"
      "marker presence (observed agreement, Cohen's kappa), marker text and position\n"
      "per span, overall and per relation with 10 or more pairs; unpaired texts and\n"
      "records; every disagreement. With --csv, OUT holds the disagreements as CSV.\n"

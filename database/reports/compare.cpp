@@ -17,11 +17,17 @@ bool is_marked(std::string_view marker) {
   return std::any_of(marker.begin(), marker.end(), [](char c) { return !is_blank(c); });
 }
 
-// Two annotators' copies of a text live in different folders, and the paths may come from
-// either system.
+// The file name of a From; the paths may come from either system.
 std::string_view file_name(std::string_view from) {
   std::size_t slash = from.find_last_of("/\\");
   return slash == std::string_view::npos ? from : from.substr(slash + 1);
+}
+
+// How many texts of a table bear this file name.
+std::uint32_t named(const std::unordered_map<std::string, std::uint32_t>& names,
+                    const std::string& name) {
+  auto it = names.find(name);
+  return it == names.end() ? 0 : it->second;
 }
 
 std::optional<std::int32_t> integer_of(const field_value& value) {
@@ -152,6 +158,9 @@ agreement_counts& agreement_counts::operator+=(const agreement_counts& more) {
   return *this;
 }
 
+annotator_comparison::annotator_comparison(const std::vector<std::string>& this_texts)
+    : this_texts_given_(this_texts) {}
+
 std::uint32_t annotator_comparison::intern(std::vector<std::string>& names,
                                            std::unordered_map<std::string, std::uint32_t>& index,
                                            std::string_view name) {
@@ -160,11 +169,95 @@ std::uint32_t annotator_comparison::intern(std::vector<std::string>& names,
   return it->second;
 }
 
-annotator_comparison::record_ref annotator_comparison::read(const record_values& record) {
+std::uint32_t annotator_comparison::new_text(std::string from, bool this_table) {
+  text_entry entry;
+  if (this_table) {
+    entry.this_from = std::move(from);
+    entry.in_this = true;
+  } else {
+    entry.other_from = std::move(from);
+    entry.in_other = true;
+  }
+  entries_.push_back(std::move(entry));
+  this_text_records_.push_back(0);
+  other_text_records_.push_back(0);
+  return static_cast<std::uint32_t>(entries_.size() - 1);
+}
+
+void annotator_comparison::pair_texts() {
+  texts_paired_ = true;
+  std::unordered_map<std::string, std::uint32_t> other_by_name;
+  for (const auto& [from, text] : other_text_index_) {
+    const std::string name(file_name(from));
+    ++other_names_[name];
+    other_by_name[name] = text;
+  }
+  for (const std::string& from : this_texts_given_) ++this_names_[std::string(file_name(from))];
+  auto join = [&](std::uint32_t text, const std::string& from) {
+    entries_[text].this_from = from;
+    entries_[text].in_this = true;
+    this_text_index_.emplace(from, text);
+  };
+  // The same path first, so that a name shared by several folders pairs folder by folder.
+  std::vector<const std::string*> left;
+  for (const std::string& from : this_texts_given_) {
+    if (this_text_index_.count(from)) continue;
+    if (auto it = other_text_index_.find(from); it != other_text_index_.end())
+      join(it->second, from);
+    else
+      left.push_back(&from);
+  }
+  for (const std::string* from : left) {
+    if (this_text_index_.count(*from)) continue;
+    const std::string name(file_name(*from));
+    if (named(this_names_, name) == 1 && named(other_names_, name) == 1) {
+      const std::uint32_t text = other_by_name[name];
+      if (!entries_[text].in_this) {
+        join(text, *from);
+        continue;
+      }
+    }
+    this_text_index_.emplace(*from, new_text(*from, true));
+  }
+}
+
+std::string annotator_comparison::reason_unpaired(std::string_view name) const {
+  const std::string key(name);
+  const std::uint32_t mine = named(this_names_, key), theirs = named(other_names_, key);
+  if (mine == 0 || theirs == 0) return {};
+  return "not paired by name: " + std::to_string(mine) + (mine == 1 ? " text" : " texts") +
+         " in this table and " + std::to_string(theirs) + " in the other are named " + key;
+}
+
+annotator_comparison::record_ref annotator_comparison::read(const record_values& record,
+                                                            bool this_table) {
   std::string scratch;
   record_ref r;
   r.id = integer_of(record[column("Id")]).value_or(0);
-  r.text = intern(texts_, text_index_, file_name(field_view(record[column("From")], scratch)));
+  const std::string from(field_view(record[column("From")], scratch));
+  if (this_table) {
+    if (!texts_paired_) pair_texts();
+    auto it = this_text_index_.find(from);
+    if (it == this_text_index_.end()) {
+      // Not among the texts given (a blank From): the very same From or nothing.
+      std::uint32_t text;
+      auto other = other_text_index_.find(from);
+      if (other != other_text_index_.end() && !entries_[other->second].in_this) {
+        text = other->second;
+        entries_[text].this_from = from;
+        entries_[text].in_this = true;
+      } else {
+        text = new_text(from, true);
+      }
+      it = this_text_index_.emplace(from, text).first;
+    }
+    r.text = it->second;
+  } else {
+    auto it = other_text_index_.find(from);
+    if (it == other_text_index_.end())
+      it = other_text_index_.emplace(from, new_text(from, false)).first;
+    r.text = it->second;
+  }
   r.relation = intern(relations_, relation_index_, field_view(record[column("Relation")], scratch));
   r.l1 = integer_of(record[column("L1")]);
   r.h1 = integer_of(record[column("H1")]);
@@ -174,8 +267,6 @@ annotator_comparison::record_ref annotator_comparison::read(const record_values&
   r.position[0] = field_view(record[column("Position1")], scratch);
   r.marker[1] = field_view(record[column("Marker2")], scratch);
   r.position[1] = field_view(record[column("Position2")], scratch);
-  for (auto* counts : {&this_text_records_, &other_text_records_})
-    if (counts->size() < texts_.size()) counts->resize(texts_.size(), 0);
   return r;
 }
 
@@ -198,7 +289,7 @@ std::size_t annotator_comparison::key_hash::operator()(const pair_key& k) const 
 }
 
 void annotator_comparison::add_other(const record_values& record) {
-  record_ref r = read(record);
+  record_ref r = read(record, false);
   ++other_text_records_[r.text];
   const auto index = static_cast<std::uint32_t>(other_.size());
   auto [it, added] = first_with_key_.try_emplace(key_of(r), index);
@@ -214,7 +305,7 @@ void annotator_comparison::add_other(const record_values& record) {
 }
 
 void annotator_comparison::add_this(const record_values& record) {
-  record_ref r = read(record);
+  record_ref r = read(record, true);
   ++this_text_records_[r.text];
   ++this_records_;
   auto it = first_with_key_.find(key_of(r));
@@ -263,6 +354,13 @@ void annotator_comparison::add_this(const record_values& record) {
 }
 
 void annotator_comparison::finish() {
+  if (!texts_paired_) pair_texts();
+  texts_.clear();
+  for (const text_entry& entry : entries_) {
+    const std::string& from = entry.in_this ? entry.this_from : entry.other_from;
+    const std::string name(file_name(from));
+    texts_.push_back(named(this_names_, name) <= 1 && named(other_names_, name) <= 1 ? name : from);
+  }
   disagreements_.clear();
   for (const auto& [mine, partner] : this_disagreeing_) {
     const record_ref& theirs = other_[partner];
@@ -287,15 +385,15 @@ std::vector<annotator_comparison::relation_figures> annotator_comparison::relati
   return out;
 }
 
-std::vector<std::pair<std::string, std::int64_t>> annotator_comparison::texts_only_in(
+std::vector<annotator_comparison::lone_text> annotator_comparison::texts_only_in(
     bool this_table) const {
   const auto& mine = this_table ? this_text_records_ : other_text_records_;
   const auto& theirs = this_table ? other_text_records_ : this_text_records_;
-  std::vector<std::pair<std::string, std::int64_t>> out;
-  for (std::size_t t = 0; t < texts_.size(); ++t) {
-    const std::int64_t have = t < mine.size() ? mine[t] : 0;
-    const std::int64_t other = t < theirs.size() ? theirs[t] : 0;
-    if (have > 0 && other == 0) out.emplace_back(texts_[t], have);
+  std::vector<lone_text> out;
+  for (std::size_t t = 0; t < entries_.size(); ++t) {
+    if (mine[t] == 0 || theirs[t] > 0) continue;
+    const std::string& from = this_table ? entries_[t].this_from : entries_[t].other_from;
+    out.push_back({texts_[t], mine[t], reason_unpaired(file_name(from))});
   }
   return out;
 }
@@ -322,7 +420,7 @@ std::int64_t annotator_comparison::records_in(bool this_table) const {
 }
 
 annotator_comparison compare_tables(relation_table& this_table, relation_table& other_table) {
-  annotator_comparison comparison;
+  annotator_comparison comparison(this_table.distinct_values("From"));
   other_table.scan([&](const record_values& r) {
     comparison.add_other(r);
     return true;
@@ -347,8 +445,8 @@ std::string agreement_report(const annotator_comparison& c, std::string_view thi
   const auto unpaired_this = c.unpaired_records(true), unpaired_other = c.unpaired_records(false);
   const std::size_t texts_paired = c.texts().size() - only_this.size() - only_other.size();
   std::int64_t in_lone_texts[2] = {0, 0};
-  for (const auto& [name, n] : only_this) in_lone_texts[0] += n;
-  for (const auto& [name, n] : only_other) in_lone_texts[1] += n;
+  for (const auto& text : only_this) in_lone_texts[0] += text.records;
+  for (const auto& text : only_other) in_lone_texts[1] += text.records;
   line(out, "texts paired: " + std::to_string(texts_paired));
   line(out, "texts only in this table: " + std::to_string(only_this.size()) + " (" +
                 std::to_string(in_lone_texts[0]) + " records)");
@@ -380,10 +478,13 @@ std::string agreement_report(const annotator_comparison& c, std::string_view thi
   line(out);
   line(out, "*** Texts without a partner ***");
   line(out);
-  for (const auto& [name, n] : only_this)
-    line(out, "this table only: " + name + " (" + std::to_string(n) + " records)");
-  for (const auto& [name, n] : only_other)
-    line(out, "other table only: " + name + " (" + std::to_string(n) + " records)");
+  for (bool mine : {true, false}) {
+    for (const auto& text : mine ? only_this : only_other) {
+      line(out, std::string(mine ? "this table only: " : "other table only: ") + text.name + " (" +
+                    std::to_string(text.records) + " records)" +
+                    (text.reason.empty() ? std::string() : ", " + text.reason));
+    }
+  }
 
   line(out);
   line(out);

@@ -48,8 +48,18 @@ struct agreement_figures {
 
 // The comparison of two tables. Every record of the other table is added first, then every
 // record of this table; finish() then pairs what is left.
+//
+// Texts are paired by their whole From first. Each annotator's copies usually live in their
+// own folder, so a text left over is paired by its file name, but only when that name is
+// the name of one text in each table: texts of one name in several folders would otherwise
+// be merged into one and their records paired across texts.
 class annotator_comparison {
  public:
+  // `this_texts`: the From of every text of this table, needed to pair texts before this
+  // table's records come. A record whose From is not among them pairs only with a text of
+  // the other table of the very same From.
+  explicit annotator_comparison(const std::vector<std::string>& this_texts);
+
   void add_other(const record_values& record);
   void add_this(const record_values& record);
   // Builds the disagreement list; call once after the last record.
@@ -74,15 +84,26 @@ class annotator_comparison {
     agreement_figures figures;
   };
 
+  // A text of one table without a partner in the other.
+  struct lone_text {
+    std::string name;
+    std::int64_t records = 0;
+    // Empty when the other table has no text of this file name; else why none was paired.
+    std::string reason;
+    bool operator==(const lone_text&) const = default;
+  };
+
   const agreement_figures& totals() const { return totals_; }
   // Relations in the order of their first paired record in this table.
   std::vector<relation_figures> relations(std::int64_t at_least) const;
   const std::vector<disagreement>& disagreements() const { return disagreements_; }
-  // Texts (file names) in the order in which they first came, from either table.
+  // Texts in the order in which they first came, from either table (a pair is one text),
+  // each by its file name, or by its whole From where several folders hold texts of that
+  // name. Complete after finish().
   const std::vector<std::string>& texts() const { return texts_; }
   const std::string& relation_name(std::uint32_t relation) const { return relations_[relation]; }
-  // Texts of one table that the other lacks, each with its number of records.
-  std::vector<std::pair<std::string, std::int64_t>> texts_only_in(bool this_table) const;
+  // Texts of one table that the other lacks.
+  std::vector<lone_text> texts_only_in(bool this_table) const;
   // Records of texts that both tables hold, without a partner in the other table, Id order.
   std::vector<const record_ref*> unpaired_records(bool this_table) const;
   std::int64_t records_in(bool this_table) const;
@@ -102,15 +123,33 @@ class annotator_comparison {
     agreement_figures figures;
   };
 
-  record_ref read(const record_values& record);
+  // A text of either table or a pair of them; record_ref::text indexes these.
+  struct text_entry {
+    std::string this_from, other_from;
+    bool in_this = false, in_other = false;
+  };
+
+  record_ref read(const record_values& record, bool this_table);
   pair_key key_of(const record_ref& r) const;
   std::uint32_t intern(std::vector<std::string>& names,
                        std::unordered_map<std::string, std::uint32_t>& index,
                        std::string_view name);
+  // Pairs this table's texts with the other's, once every record of the other has come.
+  void pair_texts();
+  std::uint32_t new_text(std::string from, bool this_table);
+  // Why a text of this name in one table has no partner in the other; empty when the other
+  // has no text of this name.
+  std::string reason_unpaired(std::string_view name) const;
 
+  std::vector<std::string> this_texts_given_;
+  bool texts_paired_ = false;
+  std::vector<text_entry> entries_;
+  std::unordered_map<std::string, std::uint32_t> this_text_index_, other_text_index_;
+  // How many texts of each file name each table holds.
+  std::unordered_map<std::string, std::uint32_t> this_names_, other_names_;
   std::vector<std::string> texts_, relations_;
-  std::unordered_map<std::string, std::uint32_t> text_index_, relation_index_;
-  // Texts seen in each table, by text index.
+  std::unordered_map<std::string, std::uint32_t> relation_index_;
+  // Records of each text in each table, by text index.
   std::vector<std::int64_t> this_text_records_, other_text_records_;
 
   // The other table's records; equal keys chain through `next_`, first come first paired.

@@ -1,8 +1,10 @@
 #include "database/reports/statistics.h"
 
+#include <array>
 #include <clocale>
 
 #include "common/number_format.h"
+#include "database/encoding.h"
 #include "database/reports/field_text.h"
 
 namespace lorvan {
@@ -110,9 +112,37 @@ std::string locale_decimal_point() {
 
 void statistics_tally::add(const record_values& record) {
   // A blank Relation or Order is taken as empty text, so that every record has a key and
-  // the percentages of a section add up to 100.
-  std::string_view relation = field_view(record[column("Relation")], scratch_);
-  std::string_view order = field_view(record[column("Order")], scratch_);
+  // the percentages of a section add up to 100. The counted fields are text fields, so no
+  // view below uses the scratch.
+  add(counted_fields{field_view(record[column("Relation")], scratch_),
+                     field_view(record[column("Order")], scratch_),
+                     field_view(record[column("Marker1")], scratch_),
+                     field_view(record[column("Position1")], scratch_),
+                     field_view(record[column("Marker2")], scratch_),
+                     field_view(record[column("Position2")], scratch_)});
+}
+
+void statistics_tally::rewrite_values(std::string (*rewrite)(std::string_view)) {
+  auto rewrite_all = [rewrite](auto& rows, auto key_of,
+                               std::unordered_map<std::string, std::uint32_t>& index) {
+    index.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::string& key = key_of(rows[i]);
+      key = rewrite(key);
+      index.emplace(key, static_cast<std::uint32_t>(i));
+    }
+  };
+  rewrite_all(
+      relation_rows_, [](relation_row& row) -> std::string& { return row.relation; },
+      relation_index_);
+  rewrite_all(
+      order_rows_, [](order_row& row) -> std::string& { return row.key; }, order_index_);
+  rewrite_all(
+      marker_pairs_, [](std::string& pair) -> std::string& { return pair; }, marker_pair_index_);
+}
+
+void statistics_tally::add(const counted_fields& record) {
+  const std::string_view relation = record.relation, order = record.order;
   ++total_;
 
   // Sections 1 and 3.
@@ -121,8 +151,7 @@ void statistics_tally::add(const record_values& record) {
   if (row_index == relation_rows_.size()) relation_rows_.push_back({relation_key_});
   relation_row& row = relation_rows_[row_index];
   ++row.occurrences;
-  std::string_view marker1 = field_view(record[column("Marker1")], scratch_);
-  std::string_view marker2 = field_view(record[column("Marker2")], scratch_);
+  const std::string_view marker1 = record.marker1, marker2 = record.marker2;
   bool m1 = has_non_blank(marker1), m2 = has_non_blank(marker2);
   if (m1 || m2) ++row.marked;
   if (m1 && m2) {
@@ -156,7 +185,7 @@ void statistics_tally::add(const record_values& record) {
   if (!marker1.empty()) {
     pair_key_ += marker1;
     pair_key_ += '(';
-    pair_key_ += field_view(record[column("Position1")], scratch_);
+    pair_key_ += record.position1;
     pair_key_ += ") - ";
   } else {
     pair_key_ += "none - ";
@@ -164,7 +193,7 @@ void statistics_tally::add(const record_values& record) {
   if (!marker2.empty()) {
     pair_key_ += marker2;
     pair_key_ += '(';
-    pair_key_ += field_view(record[column("Position2")], scratch_);
+    pair_key_ += record.position2;
     pair_key_ += ')';
   } else {
     pair_key_ += "none";
@@ -256,12 +285,108 @@ void statistics_tally::write(std::ostream& out, std::string_view dp) const {
   write_groups(kSection5, false);
 }
 
+namespace {
+
+// Hands the records to the tally text by text, since a value's encoding is that of its
+// whole text: while the table holds one encoding, values are counted as they are stored;
+// once it mixes ISO-8859-1 texts with UTF-8 texts beyond ASCII, in UTF-8, those counted
+// before included. A text's records are held until the text ends: only its counted fields.
+class text_feed {
+ public:
+  using text_kinds = std::unordered_map<std::string, record_bytes>;
+
+  // With `known`, each text's encoding is taken from there instead of from its run.
+  explicit text_feed(statistics_tally& tally, const text_kinds* known = nullptr)
+      : tally_(tally), known_(known) {}
+
+  void add(const record_values& record) {
+    const std::string_view from = field_view(record[column("From")], scratch_);
+    if (!text_ || from != from_) {
+      flush();
+      from_.assign(from);
+      auto [it, added] = texts_.try_emplace(from_);
+      split_ = split_ || !added;
+      text_ = &it->second;
+      run_ = {};
+    }
+    const record_bytes bytes = bytes_of(record);
+    run_ += bytes;
+    *text_ += bytes;
+    if (held_ == fields_.size()) fields_.emplace_back();
+    auto& fields = fields_[held_++];
+    for (std::size_t k = 0; k < counted.size(); ++k)
+      fields[k].assign(field_view(record[counted[k]], scratch_));
+  }
+
+  // Counts the last text.
+  void finish() { flush(); }
+
+  // Whether a text came in more than one run: its encoding was then decided on part of it.
+  bool split() const { return split_; }
+  const text_kinds& texts() const { return texts_; }
+
+ private:
+  static constexpr std::array<std::size_t, 6> counted = {column("Relation"), column("Order"),
+                                                         column("Marker1"),  column("Position1"),
+                                                         column("Marker2"),  column("Position2")};
+
+  bool mixed() const { return latin1_ && utf8_beyond_ascii_; }
+
+  void flush() {
+    if (held_ == 0) return;
+    const record_bytes kind = known_ ? known_->at(from_) : run_;
+    const bool was_mixed = mixed();
+    if (!kind.utf8)
+      latin1_ = true;
+    else if (kind.beyond_ascii)
+      utf8_beyond_ascii_ = true;
+    // Everything counted so far came from ISO-8859-1 texts or plain ASCII.
+    if (!was_mixed && mixed() && kind.utf8) tally_.rewrite_values(latin1_to_utf8);
+    const bool decode = mixed() && !kind.utf8;
+    for (std::size_t i = 0; i < held_; ++i) {
+      auto& f = fields_[i];
+      if (decode)
+        for (std::string& value : f) value = latin1_to_utf8(value);
+      tally_.add(statistics_tally::counted_fields{f[0], f[1], f[2], f[3], f[4], f[5]});
+    }
+    held_ = 0;
+  }
+
+  statistics_tally& tally_;
+  const text_kinds* known_;
+  text_kinds texts_;
+  std::string from_;
+  record_bytes* text_ = nullptr;                    // the current text's entry in texts_
+  record_bytes run_;                                // what the current run holds
+  std::vector<std::array<std::string, 6>> fields_;  // kept between texts, strings and all
+  std::size_t held_ = 0;
+  bool split_ = false, latin1_ = false, utf8_beyond_ascii_ = false;
+  std::string scratch_;
+};
+
+}  // namespace
+
 void write_statistics(relation_table& table, std::ostream& out, std::string_view decimal_point) {
   statistics_tally tally;
+  text_feed feed(tally);
   table.scan([&](const record_values& record) {
-    tally.add(record);
+    feed.add(record);
     return true;
   });
+  feed.finish();
+  if (feed.split()) {
+    // A table edited by hand: now that every text is known whole, count again.
+    const text_feed::text_kinds texts = feed.texts();
+    statistics_tally again;
+    text_feed exact(again, &texts);
+    table.scan([&](const record_values& record) {
+      exact.add(record);
+      return true;
+    });
+    exact.finish();
+    again.write(out, decimal_point);
+    return;
+  }
   tally.write(out, decimal_point);
 }
 

@@ -26,7 +26,15 @@ std::string with_decimal_point(std::string text, std::string_view decimal_point)
 // and their lines keep the order in which their first record came.
 class statistics_tally {
  public:
+  // The fields the report counts, of one record.
+  struct counted_fields {
+    std::string_view relation, order, marker1, position1, marker2, position2;
+  };
+  void add(const counted_fields& record);
   void add(const record_values& record);
+  // Rewrites every value counted so far, e.g. into another encoding. `rewrite` must give
+  // different values for different ones, so that no two rows become one.
+  void rewrite_values(std::string (*rewrite)(std::string_view));
   void write(std::ostream& out, std::string_view decimal_point) const;
 
  private:
@@ -60,7 +68,11 @@ class statistics_tally {
   std::string relation_key_, order_key_, pair_key_, scratch_;
 };
 
-// Writes the report of the whole table, read in one scan.
+// Writes the report of the whole table, read in one scan (two when a text's records do not
+// follow one another). A table that mixes encodings (a text that is not valid UTF-8 beside a
+// UTF-8 text beyond ASCII) has each value read in its own text's encoding and the report
+// written in UTF-8, so that one value counts once; a table of one encoding is reported in
+// its own bytes.
 void write_statistics(relation_table& table, std::ostream& out, std::string_view decimal_point);
 
 }  // namespace lorvan

@@ -11,14 +11,12 @@
 #include "database/lorvan_state.h"
 #include "database/ui_port.h"
 
-class QComboBox;
-class QListWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QProgressBar;
 class QPushButton;
 
 namespace lorvan::ui {
+
+class folder_browser;
 
 class TImportForm : public QDialog {
  public:
@@ -27,7 +25,7 @@ class TImportForm : public QDialog {
   // Shows this folder (and makes it the current directory); false when it is no folder.
   bool change_folder(const std::filesystem::path& path);
   bool change_folder(const QString& path);
-  const std::filesystem::path& folder_path() const { return folder_; }
+  const std::filesystem::path& folder_path() const;
   QString folder() const;
   // Lists the folder's files again, keeping the selected names selected.
   void reload_files();
@@ -42,18 +40,10 @@ class TImportForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void fill_locations();
-  void fill_folders();
-  void folder_activated(QTreeWidgetItem* item);
-
   lorvan_state& state_;
   lorvan_ui& ui_;
-  std::filesystem::path folder_;
-  QComboBox* locations_;  // DriveComboBox1
-  QTreeWidget* folders_;  // DirectoryListBox1
-  QListWidget* files_;    // FileListBox1
-  QComboBox* filters_;    // FilterComboBox1
-  QPushButton* import_;   // Button1
+  folder_browser* browser_;  // DriveComboBox1, DirectoryListBox1, FileListBox1, FilterComboBox1
+  QPushButton* import_;      // Button1
   QProgressBar* progress_;
 };
 

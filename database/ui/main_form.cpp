@@ -29,6 +29,7 @@
 #include "database/ui/import_form.h"
 #include "database/ui/marker_highlight.h"
 #include "database/ui/message_boxes.h"
+#include "database/ui/save_dialog.h"
 #include "database/ui/text_encoding.h"
 #include "database/ui/tree_view.h"
 #include "database/writeback.h"
@@ -443,13 +444,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::Importnewdiscoursestructures1Click() {
-  const bool posted = run_command([this] {
+  run_command([this] {
     if (!state_.table->is_empty()) state_.table->first();
+    binding_.load();  // the first record shows while the dialog is open
+    show_modal(*import_form_);
+    show_lists();
   });
-  if (!posted) return;
-  show_modal(*import_form_);
-  show_lists();
-  binding_.load();
 }
 
 void TMainForm::Emptydatabase1Click() {
@@ -487,17 +487,17 @@ void TMainForm::Savedatabasecontentas1Click() {
 }
 
 void TMainForm::About1Click() {
-  if (!post_edits()) return;
-  show_modal(*about_form_);
+  run_command([this] { show_modal(*about_form_); });
 }
 
 void TMainForm::Close2Click() { close(); }
 
 void TMainForm::Tree1Click() {
-  binding_.post();
-  tree_view_->show();
-  tree_view_->raise();
-  tree_view_->follow();
+  // Showing the record again afterwards draws its tree.
+  run_command([this] {
+    tree_view_->show();
+    tree_view_->raise();
+  });
 }
 
 void TMainForm::Button1Click() {

@@ -92,9 +92,10 @@ class TMainForm : public QMainWindow {
   void build_record_group(QWidget* central);
   void build_search_group(QWidget* central);
   void build_menu();
-  // Posts an edit in progress, runs the work, reports an error that ends it, shows the record.
-  // False when the edit could not be posted: then the work does not run and the record keeps
-  // showing what was typed.
+  // Every menu item, button and key of the window runs its work through here: posts an edit
+  // in progress, runs the work, reports an error that ends it, shows the record. False when
+  // the edit could not be posted: then the work does not run and the record keeps showing
+  // what was typed. Nothing a command throws leaves the window.
   bool run_command(const std::function<void()>& work);
   // Posts an edit in progress; says why and gives false when it cannot.
   bool post_edits();

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPlainTextEdit>
-#include <QTextCursor>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace lorvan::ui {
@@ -37,20 +39,41 @@ std::vector<text_range> marker_ranges(const QString& span, const QString& marker
   return ranges;
 }
 
-void highlight_marker(QPlainTextEdit& memo, const QString& marker) {
-  QTextCharFormat format;
-  format.setFontWeight(QFont::Bold);
-  format.setBackground(QColor(255, 240, 160));
-  QList<QTextEdit::ExtraSelection> selections;
-  for (const text_range& r : marker_ranges(memo.toPlainText(), marker)) {
-    QTextEdit::ExtraSelection selection;
-    selection.cursor = QTextCursor(memo.document());
-    selection.cursor.setPosition(r.start);
-    selection.cursor.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
-    selection.format = format;
-    selections.push_back(selection);
+namespace {
+
+// The words of the marker in every block of the memo's text. A highlighter's formats take part
+// in the layout, so the words are set in bold; an extra selection's font weight is not drawn.
+// The formats are the layout's own and leave the document, its text and its undo steps alone.
+class marker_highlighter : public QSyntaxHighlighter {
+ public:
+  explicit marker_highlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    format_.setFontWeight(QFont::Bold);
+    format_.setBackground(QColor(255, 240, 160));
   }
-  memo.setExtraSelections(selections);
+  void set_marker(const QString& marker) {
+    if (marker == marker_) return;
+    marker_ = marker;
+    rehighlight();
+  }
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    for (const text_range& r : marker_ranges(text, marker_)) setFormat(r.start, r.length, format_);
+  }
+
+ private:
+  QString marker_;
+  QTextCharFormat format_;
+};
+
+}  // namespace
+
+void highlight_marker(QPlainTextEdit& memo, const QString& marker) {
+  // One highlighter per memo, which follows every text the memo is given.
+  auto* highlighter =
+      dynamic_cast<marker_highlighter*>(memo.document()->findChild<QSyntaxHighlighter*>());
+  if (!highlighter) highlighter = new marker_highlighter(memo.document());
+  highlighter->set_marker(marker);
 }
 
 }  // namespace lorvan::ui

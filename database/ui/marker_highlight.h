@@ -20,8 +20,8 @@ struct text_range {
 // the words are apart and marks nothing.
 std::vector<text_range> marker_ranges(const QString& span, const QString& marker);
 
-// Shows the ranges of `marker` in `memo` in bold on a light background, as extra selections
-// that leave the memo's text as it is.
+// Shows the ranges of `marker` in `memo` in bold on a light background, from now on whatever
+// text the memo shows, until the next call; the memo's text stays as it is.
 void highlight_marker(QPlainTextEdit& memo, const QString& marker);
 
 }  // namespace lorvan::ui

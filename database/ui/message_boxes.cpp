@@ -1,9 +1,6 @@
 #include "database/ui/message_boxes.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
 
 #include "database/ui/text_encoding.h"
@@ -47,19 +44,6 @@ void message_boxes::set_caption(const std::string& text) {
   if (!owner_) return;
   owner_->setWindowTitle(decode_field(text));
   owner_->repaint();
-}
-
-std::optional<std::string> save_dialog::choose_save_file() {
-  QFileDialog dialog(owner_);
-  dialog.setObjectName(QStringLiteral("SaveDialog1"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  dialog.setNameFilters({QStringLiteral("*.txt"), QStringLiteral("*.*")});
-  dialog.setDirectory(QDir::current());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QByteArray name = QFile::encodeName(dialog.selectedFiles().first());
-  return std::string(name.constData(), static_cast<std::size_t>(name.size()));
 }
 
 }  // namespace lorvan::ui

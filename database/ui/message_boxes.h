@@ -1,5 +1,5 @@
-// The window's side of Lorvan's user-interface port: modal message boxes, and the save
-// dialog the two reports share. Tests put scripted answers in their place.
+// The window's side of Lorvan's user-interface port: modal message boxes, and what the two
+// reports ask for the file to write (save_dialog.h). Tests put scripted answers in their place.
 #pragma once
 
 #include <QPointer>
@@ -31,17 +31,6 @@ class save_file_chooser {
  public:
   virtual ~save_file_chooser() = default;
   virtual std::optional<std::string> choose_save_file() = 0;
-};
-
-// SaveDialog1: default suffix "txt", filters "*.txt" and "*.*". Returns the path in the
-// local 8-bit encoding of file names.
-class save_dialog : public save_file_chooser {
- public:
-  explicit save_dialog(QWidget* owner) : owner_(owner) {}
-  std::optional<std::string> choose_save_file() override;
-
- private:
-  QPointer<QWidget> owner_;
 };
 
 }  // namespace lorvan::ui

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStringList>
 
 #include "database/ui/guarded_controls.h"
 #include "database/ui/text_encoding.h"
@@ -106,14 +105,9 @@ void record_binding::post() {
     for (const binding& b : bindings_) {
       auto it = unstorable_.find(b.field);
       if (it == unstorable_.end()) continue;
-      QStringList named;
-      for (const char32_t c : it->second) {
-        // The code names characters that look alike or hardly show, such as dashes and spaces.
-        named << QString::fromUcs4(&c, 1) + QStringLiteral(" (U+%1)")
-                                                .arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'))
-                                                .toUpper();
-      }
-      message += "\n" + b.field + ": " + named.join(QStringLiteral(", ")).toStdString();
+      std::string named;
+      for (const char32_t c : it->second) named += (named.empty() ? "" : ", ") + named_character(c);
+      message += "\n" + b.field + ": " + named;
     }
     message += "\n\nRemove them or type a replacement; your edits stay in the record until then.";
     throw unstorable_text(message);

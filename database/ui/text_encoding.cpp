@@ -1,7 +1,6 @@
 #include "database/ui/text_encoding.h"
 
 #include <QList>
-#include <algorithm>
 
 namespace lorvan::ui {
 
@@ -13,25 +12,9 @@ QString decode_field(std::string_view bytes) {
 
 std::optional<std::string> encode_field(const QString& text, text_encoding encoding,
                                         std::vector<char32_t>* unencodable) {
-  if (encoding == text_encoding::utf8) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  }
-  std::string bytes;
-  bool whole = true;
-  for (const uint code : text.toUcs4()) {
-    const auto c = static_cast<char32_t>(code);
-    if (c <= 0xFF) {
-      bytes += static_cast<char>(static_cast<unsigned char>(c));
-      continue;
-    }
-    whole = false;
-    if (!unencodable) break;
-    if (std::find(unencodable->begin(), unencodable->end(), c) == unencodable->end())
-      unencodable->push_back(c);
-  }
-  if (!whole) return std::nullopt;
-  return bytes;
+  const QList<uint> codes = text.toUcs4();
+  const std::u32string characters(codes.begin(), codes.end());
+  return encode_characters(characters, encoding, unencodable);
 }
 
 std::vector<std::string> spellings(const QString& text) {

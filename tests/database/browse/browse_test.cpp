@@ -313,8 +313,8 @@ TEST_F(BrowseTest, SearchForSeveralSpellingsLandsOnTheNearest) {
   EXPECT_EQ(table->current_id(), 10);
 }
 
-// A text is every record with its From, wherever it stands; one field that is not UTF-8
-// makes the whole text ISO-8859-1.
+// A text is every record with its From, wherever it stands; one field other than From that is
+// not UTF-8 makes the whole text ISO-8859-1.
 TEST_F(BrowseTest, EncodingOfTextLooksAtEveryFieldOfEveryRecordOfTheText) {
   EXPECT_EQ(encoding_of_text(*table, "a"), text_encoding::utf8);
   add(9, "E", "b", "", "\xC3\xBC");  // UTF-8 joins b
@@ -326,6 +326,13 @@ TEST_F(BrowseTest, EncodingOfTextLooksAtEveryFieldOfEveryRecordOfTheText) {
   EXPECT_EQ(encoding_of_text(*table, "A"), text_encoding::utf8);  // From compares exactly
   add(12, "Begr\xFCndung", "");
   EXPECT_EQ(encoding_of_text(*table, ""), text_encoding::latin1);
+  // From names a file, whose folders may be named in ISO-8859-1 whatever the text holds.
+  const std::string latin1_folder = "/w/Gr\xFCn/t.lorvan";
+  add(13, "E", latin1_folder, "\xE2\x80\x94");
+  add(14, "E", latin1_folder);
+  EXPECT_EQ(encoding_of_text(*table, latin1_folder), text_encoding::utf8);
+  add(15, "E", "/w/Gr\xFCn/ascii.lorvan");
+  EXPECT_EQ(encoding_of_text(*table, "/w/Gr\xFCn/ascii.lorvan"), text_encoding::utf8);
   // What is pending is not yet the text's.
   start(10);
   table->edit("Comments", "\xFC");

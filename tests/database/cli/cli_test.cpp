@@ -113,25 +113,58 @@ TEST_F(CliTest, ImportReportsAndNumbersAcrossRuns) {
   EXPECT_EQ(lorvan({"lists"}).out, "relations:\nA\nB\ntexts:\n/w/a.lorvan\n/w/o.lorvan\n");
 }
 
-TEST_F(CliTest, ShowAndSetKeepBytes) {
+TEST_F(CliTest, ShowAndSet) {
   import_two_texts();
-  const std::string latin1 = "d\xe9j\xe0 \xb0";
-  EXPECT_EQ(lorvan({"set", "2", "Marker1", latin1}).status, 0);
+  EXPECT_EQ(lorvan({"set", "2", "Marker1", "so"}).status, 0);
   EXPECT_EQ(lorvan({"set", "2", "Comments", "two\r\nlines"}).status, 0);
   auto r = lorvan({"show", "2"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Id: 2\nRelation: B\nExtended: False\nEmbedded: False\nVolitional: ---\nOrder: NS\n"
             "Span1: <1> a\nL1: 1\nH1: 1\nSpan2: <2> b\nL2: 2\nH2: 2\nFrom: /w/a.lorvan\n"
-            "Segments_distance: 0\nMarker1: " +
-                latin1 + "\nPosition1: \nMarker2: \nPosition2: \nComments: two\r\nlines\n");
-  EXPECT_EQ(lorvan({"search", "--marker", "\xb0"}).out, "2\n");
+            "Segments_distance: 0\nMarker1: so\nPosition1: \nMarker2: \nPosition2: \nComments: "
+            "two\r\nlines\n");
   EXPECT_EQ(lorvan({"set", "2", "From", "x"}).status, 2);
   EXPECT_EQ(lorvan({"set", "2", "L1", "7"}).status, 2);
   r = lorvan({"set", "9", "Comments", "x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "lorvan: there is no record with Id 9\n");
   EXPECT_EQ(lorvan({"show", "9"}).status, 1);
+}
+
+// A value is characters, stored in the encoding of the rest of its text: a UTF-8 argument
+// in an ISO-8859-1 text as ISO-8859-1, an ISO-8859-1 argument in a UTF-8 text as UTF-8, and
+// a character that ISO-8859-1 cannot hold refused, named as the window names it.
+TEST_F(CliTest, SetWritesInTheEncodingOfTheText) {
+  import_two_texts();  // plain ASCII: Ids 1-5
+  auto latin1 = dir.write("l.lorvan", record_line("Begr\xFCndung", "/w/l.lorvan"));  // Id 6
+  // UTF-8, in a folder named in ISO-8859-1.
+  auto utf8 = dir.write("u.lorvan", record_line("caf\xC3\xA9", "/w/Gr\xFCn/u.lorvan"));  // Id 7
+  ASSERT_EQ(lorvan({"import", latin1.string(), utf8.string()}).status, 0);
+  struct row {
+    const char* id;
+    const char* value;
+    int status;
+    std::string stored;
+  };
+  const row rows[] = {
+      {"6", "\xC3\xA9t\xC3\xA9", 0, "\xE9t\xE9"},
+      {"6", "\xE9t\xE9", 0, "\xE9t\xE9"},
+      {"6", "a \xE2\x80\x94 b \xE2\x82\xAC \xE2\x80\x94", 1, "\xE9t\xE9"},
+      {"7", "\xC3\xA9t\xC3\xA9", 0, "\xC3\xA9t\xC3\xA9"},
+      {"7", "a \xE2\x80\x94 b", 0, "a \xE2\x80\x94 b"},
+      {"3", "d\xE9j\xE0 \xB0", 0, "d\xC3\xA9j\xC3\xA0 \xC2\xB0"},
+  };
+  for (const row& c : rows) {
+    const auto r = lorvan({"set", c.id, "Marker1", c.value});
+    EXPECT_EQ(r.status, c.status) << c.id << " " << c.value;
+    const std::string shown = lorvan({"show", c.id}).out;
+    EXPECT_NE(shown.find("\nMarker1: " + c.stored + "\n"), std::string::npos) << shown;
+    if (c.status == 0) continue;
+    EXPECT_EQ(r.err,
+              "lorvan: record 6 was not changed: its text is kept in ISO-8859-1, which has no "
+              "place for these characters: \xE2\x80\x94 (U+2014), \xE2\x82\xAC (U+20AC)\n");
+  }
 }
 
 TEST_F(CliTest, SearchAndTextSteps) {

@@ -1,11 +1,14 @@
 #include "database/import.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "database/table/temp_db.h"
 
@@ -15,10 +18,33 @@ namespace {
 using testing::record_line;
 using testing::recording_ui;
 using testing::scratch_dir;
+using fs_files = std::vector<std::filesystem::path>;
 
 class ImportTest : public ::testing::Test {
  protected:
   ImportTest() { state.table = std::make_unique<relation_table>(dir.db()); }
+  ~ImportTest() override {
+    if (small_disk_.empty()) return;
+    state.table.reset();
+    ::umount2(small_disk_.c_str(), MNT_DETACH);
+  }
+
+  // Opens the table on a file system of `size` ("256k") mounted for the test, unmounted when
+  // it ends; false where none can be mounted.
+  bool table_on_small_disk(const std::string& size) {
+    const auto mount_point = dir.path() / "small";
+    std::filesystem::create_directories(mount_point);
+    if (::mount("lorvan-test", mount_point.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+      return false;
+    small_disk_ = mount_point;
+    state.table = std::make_unique<relation_table>(mount_point / "Lorvan.db");
+    return true;
+  }
+  void grow_small_disk(const std::string& size) {
+    ASSERT_EQ(
+        ::mount("lorvan-test", small_disk_.c_str(), "tmpfs", MS_REMOUNT, ("size=" + size).c_str()),
+        0);
+  }
 
   import_summary import(const std::vector<std::filesystem::path>& files) {
     return run_import(
@@ -40,6 +66,7 @@ class ImportTest : public ::testing::Test {
   lorvan_state state;
   recording_ui ui;
   std::vector<import_progress> progress;
+  std::filesystem::path small_disk_;
 };
 
 TEST_F(ImportTest, NumbersOnAcrossFilesAndImportsAndFillsTheLists) {
@@ -258,6 +285,54 @@ TEST_F(ImportTest, TheSameTextComesInOnce) {
             (std::vector<std::string>{"1 A /w/a.lorvan", "2 B /w/a.lorvan", "3 C /w/b.lorvan"}));
 }
 
+// A text converted again from another folder names its file in another spelling; whatever
+// the spelling (".", "..", a linked folder), one file comes in as one text, in later runs and
+// in the same run alike.
+TEST_F(ImportTest, OneFileUnderTwoSpellingsComesInOnce) {
+  const auto n = dir.path() / "n";
+  std::filesystem::create_directories(n);
+  std::filesystem::create_directory_symlink(n, dir.path() / "link");
+  const std::string x = (n / "x.rs4.lorvan").string();
+  const std::string dotted = (dir.path() / "n/../n/x.rs4.lorvan").string();
+  const std::string linked = (dir.path() / "link/x.rs4.lorvan").string();
+  auto first = dir.write("first.lorvan", record_line("A", x) + record_line("B", x));
+  ASSERT_TRUE(import({first}).all_imported());
+
+  struct refused_case {
+    std::string name, content, expected;
+  };
+  const refused_case cases[] = {
+      {"dotted.lorvan", record_line("A", dotted),
+       "the text " + dotted + " is already in the table as " + x +
+           ", which names the same file; to import it again, write the texts back and empty "
+           "the table first"},
+      {"linked.lorvan", record_line("A", linked),
+       "the text " + linked + " is already in the table as " + x},
+      {"twice.lorvan",
+       record_line("A", (n / "y.lorvan").string()) + record_line("B", (n / "./y.lorvan").string()),
+       "the texts " + (n / "y.lorvan").string() + " and " + (n / "./y.lorvan").string() +
+           " of this file name the same file"},
+  };
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    const auto s = import({dir.write(c.name, c.content)});
+    EXPECT_EQ(s.failed, 1u) << c.name;
+    ASSERT_EQ(ui.messages.size(), 2u) << c.name;
+    EXPECT_NE(ui.messages[0].find(c.expected), std::string::npos) << ui.messages[0];
+  }
+  // Two spellings in one run: the second file is refused, the first stays.
+  const std::string z = (n / "z.lorvan").string();
+  auto plain = dir.write("plain.lorvan", record_line("C", z));
+  auto other =
+      dir.write("other.lorvan", record_line("C", (dir.path() / "link/../n/z.lorvan").string()));
+  const auto s = import({plain, other});
+  EXPECT_EQ(s.imported, 1u);
+  EXPECT_EQ(s.failed, 1u);
+  // A single file goes through the same test.
+  EXPECT_THROW(ImportRecordFile(state, ui, dir.path() / "dotted.lorvan"), import_error);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A " + x, "2 B " + x, "3 C " + z}));
+}
+
 TEST_F(ImportTest, AnImportThatWouldPassTheLargestIdIsRefused) {
   // A table edited by hand up to near the end of the Ids.
   state.table->insert(testing::make_record(2147483646, "A", "/w/hand.lorvan"));
@@ -281,21 +356,10 @@ TEST_F(ImportTest, AnImportThatWouldPassTheLargestIdIsRefused) {
 // A file system too small for the import: the run says which files got in, and the same
 // import run again adds exactly the missing ones.
 TEST_F(ImportTest, AFullDiskSaysWhichFilesAreInTheTable) {
-  const auto mount_point = dir.path() / "small";
-  std::filesystem::create_directories(mount_point);
-  if (::mount("lorvan-test", mount_point.c_str(), "tmpfs", 0, "size=256k") != 0) {
+  if (!table_on_small_disk("256k")) {
     GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno)
                  << "); the full-disk import is not tested";
   }
-  struct unmount {
-    std::filesystem::path at;
-    lorvan_state& state;
-    ~unmount() {
-      state.table.reset();
-      ::umount2(at.c_str(), MNT_DETACH);
-    }
-  } cleanup{mount_point, state};
-  state.table = std::make_unique<relation_table>(mount_point / "Lorvan.db");
 
   auto small = [&](const std::string& name) {
     return dir.write(name, record_line("A", "/w/" + name) + record_line("B", "/w/" + name));
@@ -324,13 +388,184 @@ TEST_F(ImportTest, AFullDiskSaysWhichFilesAreInTheTable) {
       << m;
   EXPECT_EQ(rows(), (std::vector<std::string>{"1 A /w/a.lorvan", "2 B /w/a.lorvan"}));
 
-  ASSERT_EQ(::mount("lorvan-test", mount_point.c_str(), "tmpfs", MS_REMOUNT, "size=64m"), 0);
+  grow_small_disk("64m");
   ui.messages.clear();
   s = import({a, b, big, c});
   EXPECT_EQ(s.imported, 3u);
   EXPECT_EQ(s.failed, 1u);  // a, already in
   EXPECT_EQ(state.table->last_id(), 2 + 2 + 2000 + 2);
   EXPECT_EQ(state.text_list.size(), 4u);
+}
+
+// The connection the table opens, seen from the test: SQLite hands every connection the
+// process opens to `watch`, so that a test can count the table's commits and give it a disk
+// as small as it likes (max_page_count holds for one connection only).
+struct connection_watch {
+  static inline sqlite3* last = nullptr;
+  static inline int commits = 0;
+
+  static int count_commit(void*) {
+    ++commits;
+    return 0;
+  }
+  static int watch(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    last = db;
+    sqlite3_commit_hook(db, count_commit, nullptr);
+    return SQLITE_OK;
+  }
+  connection_watch() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch)); }
+  ~connection_watch() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watch));
+    last = nullptr;
+  }
+  // The disk is full once the database has grown by `pages` more pages.
+  static void fill_disk_after(int pages) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(last, "PRAGMA page_count", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int now = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    const std::string limit = "PRAGMA max_page_count = " + std::to_string(now + pages);
+    ASSERT_EQ(sqlite3_exec(last, limit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  static void free_disk() {
+    sqlite3_exec(last, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
+  }
+};
+
+// Files of a run past the first batch of 100,000 records: four of 25,000 records, which end
+// the first batch, then smaller ones.
+class LargeImportTest : public ImportTest {
+ protected:
+  fs_files make_files(const std::vector<std::size_t>& sizes, std::size_t span_bytes = 0,
+                      const std::string& prefix = "f") {
+    fs_files files;
+    const std::string span(span_bytes, 's');
+    for (std::size_t f = 0; f < sizes.size(); ++f) {
+      const std::string name = prefix + std::to_string(f) + ".lorvan";
+      std::string content;
+      const std::string line =
+          span.empty() ? record_line("R", "/w/" + name)
+                       : "R#False#False#---#NS#" + span + "#1#1#b#2#2#/w/" + name + "#0######\r\n";
+      content.reserve(line.size() * sizes[f]);
+      for (std::size_t i = 0; i < sizes[f]; ++i) content += line;
+      files.push_back(dir.write(name, content));
+      records_of[files.back().string()] = sizes[f];
+    }
+    return files;
+  }
+
+  // Records in the table for each file, by the From that names it.
+  std::map<std::string, std::size_t> records_in_table() {
+    std::map<std::string, std::size_t> counts;
+    state.table->scan([&](const record_values& r) {
+      ++counts[(dir.path() / std::get<std::string>(r[12]).substr(3)).string()];
+      return true;
+    });
+    return counts;
+  }
+
+  // After a run that the full disk stopped: every file is in the table whole or not at all,
+  // and the message lists exactly the files that are in and the files that are not.
+  std::set<std::string> check_stopped_run(const fs_files& files) {
+    const auto counts = records_in_table();
+    std::string in_list, out_list;
+    std::set<std::string> in;
+    for (const auto& file : files) {
+      const auto found = counts.find(file.string());
+      if (found == counts.end()) {
+        out_list += "\n" + file.string();
+        continue;
+      }
+      EXPECT_EQ(found->second, records_of[file.string()]) << file << " is in the table in part";
+      in_list += "\n" + file.string();
+      in.insert(file.string());
+    }
+    EXPECT_EQ(counts.size(), in.size());
+    const std::string& m = ui.messages.back();
+    const auto at = m.find("\nThe import stopped. These files are in the table:");
+    EXPECT_NE(at, std::string::npos) << m;
+    if (at != std::string::npos) {
+      EXPECT_EQ(m.substr(at), "\nThe import stopped. These files are in the table:" +
+                                  (in_list.empty() ? "\n(none)" : in_list) +
+                                  "\nThese files are not in the table:" +
+                                  (out_list.empty() ? "\n(none)" : out_list));
+    }
+    return in;
+  }
+
+  // Run again with room on the disk: exactly the files that were missing come in.
+  void run_again(const fs_files& files, const std::set<std::string>& in) {
+    ui.messages.clear();
+    const auto s = import(files);
+    EXPECT_EQ(s.imported, files.size() - in.size());
+    EXPECT_EQ(s.failed, in.size());
+    std::size_t all = 0;
+    for (const auto& file : files) all += records_of[file.string()];
+    EXPECT_EQ(state.table->last_id(), static_cast<std::int64_t>(all));
+    const auto counts = records_in_table();
+    for (const auto& file : files) EXPECT_EQ(counts.at(file.string()), records_of[file.string()]);
+  }
+
+  std::map<std::string, std::size_t> records_of;
+};
+
+// One transaction per batch: the first ends with the file that reaches 100,000 records and
+// the next one holds every file after it. Committing record by record past the first batch
+// made large imports many times slower.
+TEST_F(LargeImportTest, ABatchEndsWithTheFileThatFillsItAndTheNextFilesShareOne) {
+  connection_watch watch;
+  state.table = std::make_unique<relation_table>(dir.path() / "watched.db");
+  const auto files = make_files({25'000, 25'000, 25'000, 25'000, 10, 10, 10});
+  connection_watch::commits = 0;
+  const auto s = import(files);
+  EXPECT_TRUE(s.all_imported());
+  EXPECT_EQ(s.imported, 7u);
+  EXPECT_EQ(s.records, 100'030u);
+  EXPECT_EQ(connection_watch::commits, 2);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Done!"});
+  const auto counts = records_in_table();
+  for (const auto& file : files) EXPECT_EQ(counts.at(file.string()), records_of[file.string()]);
+}
+
+// The disk fills up in the second batch, in the middle of a file: the first batch stays, the
+// second goes back whole, and the message says so file by file.
+TEST_F(LargeImportTest, AFullDiskPastTheFirstBatchLeavesWholeFilesAndSaysWhich) {
+  connection_watch watch;
+  state.table = std::make_unique<relation_table>(dir.path() / "watched.db");
+  const auto files = make_files({25'000, 25'000, 25'000, 25'000, 100, 5'000, 10});
+  const auto s = run_import(state, ui, files, [&](const std::string& caption) {
+    if (caption == "Importing structure from " + files[5].string())
+      connection_watch::fill_disk_after(4);
+  });
+  EXPECT_FALSE(s.all_imported());
+  EXPECT_EQ(s.imported, 4u);
+  EXPECT_EQ(s.records, 100'000u);
+  const auto in = check_stopped_run(files);
+  EXPECT_EQ(in, (std::set<std::string>{files[0].string(), files[1].string(), files[2].string(),
+                                       files[3].string()}));
+  connection_watch::free_disk();
+  run_again(files, in);
+}
+
+// The same on a real file system of 16 MB, where the journal needs room too.
+TEST_F(LargeImportTest, AFullSixteenMegabyteDiskPastTheFirstBatch) {
+  if (!table_on_small_disk("16m")) {
+    GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno)
+                 << "); the import onto a full 16 MB disk is not tested";
+  }
+  // The first batch fits; the large records after it do not.
+  auto files = make_files({25'000, 25'000, 25'000, 25'000});
+  const auto large = make_files({100, 2'000, 2'000, 2'000, 10}, 1'000, "large");
+  files.insert(files.end(), large.begin(), large.end());
+  const auto s = import(files);
+  EXPECT_FALSE(s.all_imported());
+  const auto in = check_stopped_run(files);
+  EXPECT_GE(s.records, 100'000u);
+  EXPECT_TRUE(in.count(files[3].string())) << "the disk was full before the first batch ended";
+
+  grow_small_disk("64m");
+  run_again(files, in);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -38,6 +39,21 @@ record_values make_record(int id, const std::string& folder, const std::string& 
   r[17] = a.position2;
   r[18] = std::string();
   return r;
+}
+
+// The comparison of two tables given by their records, in Id order.
+annotator_comparison compare(const std::vector<record_values>& mine,
+                             const std::vector<record_values>& theirs) {
+  std::vector<std::string> texts;
+  for (const auto& r : mine) {
+    const std::string& from = std::get<std::string>(r[12]);
+    if (std::find(texts.begin(), texts.end(), from) == texts.end()) texts.push_back(from);
+  }
+  annotator_comparison c(texts);
+  for (const auto& r : theirs) c.add_other(r);
+  for (const auto& r : mine) c.add_this(r);
+  c.finish();
+  return c;
 }
 
 std::string kappa_text(std::optional<double> k) {
@@ -115,11 +131,9 @@ class TwoAnnotators : public ::testing::Test {
     mine.push_back(make_record(21, "/home/ann/corpus", "t2.rs3.lorvan", "Joint", 1));
     theirs.push_back(make_record(201, "C:\\bob\\corpus", "t3.rs3.lorvan", "Joint", 1));
     theirs.push_back(make_record(202, "C:\\bob\\corpus", "t3.rs3.lorvan", "Joint", 2));
-    for (const auto& r : theirs) comparison.add_other(r);
-    for (const auto& r : mine) comparison.add_this(r);
-    comparison.finish();
+    comparison = compare(mine, theirs);
   }
-  annotator_comparison comparison;
+  annotator_comparison comparison{{}};
 };
 
 TEST_F(TwoAnnotators, FiguresMatchTheHandWorkedCounts) {
@@ -149,11 +163,9 @@ TEST_F(TwoAnnotators, FiguresMatchTheHandWorkedCounts) {
   EXPECT_DOUBLE_EQ(*relations[0].figures.span[0].kappa(), -8.0 / 36.0);
 
   // Texts are paired by file name across folders of either system.
-  auto only_this = comparison.texts_only_in(true), only_other = comparison.texts_only_in(false);
-  ASSERT_EQ(only_this.size(), 1u);
-  EXPECT_EQ(only_this[0], std::make_pair(std::string("t2.rs3.lorvan"), std::int64_t{1}));
-  ASSERT_EQ(only_other.size(), 1u);
-  EXPECT_EQ(only_other[0], std::make_pair(std::string("t3.rs3.lorvan"), std::int64_t{2}));
+  using lone = annotator_comparison::lone_text;
+  EXPECT_EQ(comparison.texts_only_in(true), (std::vector<lone>{lone{"t2.rs3.lorvan", 1, ""}}));
+  EXPECT_EQ(comparison.texts_only_in(false), (std::vector<lone>{lone{"t3.rs3.lorvan", 2, ""}}));
   EXPECT_TRUE(comparison.unpaired_records(true).empty());
   ASSERT_EQ(comparison.unpaired_records(false).size(), 1u);
   EXPECT_EQ(comparison.unpaired_records(false)[0]->id, 200);
@@ -205,10 +217,9 @@ TEST_F(TwoAnnotators, ReportAndCsvListEveryDisagreement) {
 TEST(Comparison, DegenerateTables) {
   // No paired records: the texts differ.
   {
-    annotator_comparison c;
-    c.add_other(make_record(1, "/b", "x.rs3.lorvan", "Joint", 1, {"and", "Middle"}));
-    c.add_this(make_record(1, "/a", "y.rs3.lorvan", "Joint", 1, {"and", "Middle"}));
-    c.finish();
+    const annotator_comparison c =
+        compare({make_record(1, "/a", "y.rs3.lorvan", "Joint", 1, {"and", "Middle"})},
+                {make_record(1, "/b", "x.rs3.lorvan", "Joint", 1, {"and", "Middle"})});
     EXPECT_EQ(c.totals().records, 0);
     EXPECT_FALSE(c.totals().overall().kappa().has_value());
     const std::string report = lorvan::agreement_report(c, "a", "b", ".");
@@ -221,15 +232,15 @@ TEST(Comparison, DegenerateTables) {
   // Total agreement, markers on some spans and not on others, blanks counting as unmarked:
   // kappa 1, nothing to list.
   {
-    annotator_comparison c;
     const annotation a[] = {{"but", "Beginning"}, {" ", "", "so", "End"}, {}};
-    for (int i = 0; i < 3; ++i) c.add_other(make_record(i + 1, "/b", "x", "Joint", i, a[i]));
+    std::vector<record_values> mine, theirs;
+    for (int i = 0; i < 3; ++i) theirs.push_back(make_record(i + 1, "/b", "x", "Joint", i, a[i]));
     for (int i = 0; i < 3; ++i) {
       annotation same = a[i];
       same.marker1 = i == 1 ? "" : same.marker1;
-      c.add_this(make_record(i + 1, "/a", "x", "Joint", i, same));
+      mine.push_back(make_record(i + 1, "/a", "x", "Joint", i, same));
     }
-    c.finish();
+    const annotator_comparison c = compare(mine, theirs);
     EXPECT_EQ(c.totals().records, 3);
     EXPECT_DOUBLE_EQ(*c.totals().span[0].kappa(), 1.0);
     EXPECT_DOUBLE_EQ(*c.totals().overall().kappa(), 1.0);
@@ -240,17 +251,62 @@ TEST(Comparison, DegenerateTables) {
 TEST(Comparison, RepeatedRecordsPairInOrder) {
   // The same relation over the same spans twice in one text on both sides, once more on
   // this side: the first two pair in Id order, the third has no partner.
-  annotator_comparison c;
-  c.add_other(make_record(10, "/b", "x", "Joint", 1, {"and", "Middle"}));
-  c.add_other(make_record(11, "/b", "x", "Joint", 1, {"or", "Middle"}));
-  c.add_this(make_record(1, "/a", "x", "Joint", 1, {"and", "Middle"}));
-  c.add_this(make_record(2, "/a", "x", "Joint", 1, {"or", "Middle"}));
-  c.add_this(make_record(3, "/a", "x", "Joint", 1, {"or", "Middle"}));
-  c.finish();
+  const annotator_comparison c =
+      compare({make_record(1, "/a", "x", "Joint", 1, {"and", "Middle"}),
+               make_record(2, "/a", "x", "Joint", 1, {"or", "Middle"}),
+               make_record(3, "/a", "x", "Joint", 1, {"or", "Middle"})},
+              {make_record(10, "/b", "x", "Joint", 1, {"and", "Middle"}),
+               make_record(11, "/b", "x", "Joint", 1, {"or", "Middle"})});
   EXPECT_EQ(c.totals().records, 2);
   EXPECT_EQ(c.totals().span[0].same_text, 2);
   ASSERT_EQ(c.unpaired_records(true).size(), 1u);
   EXPECT_EQ(c.unpaired_records(true)[0]->id, 3);
+}
+
+// Texts of one name in several folders pair by their whole From; by name only where that
+// name is one text's in each table. Merged by name, the two texts below would pair their
+// records across texts and show identical annotations as disagreements.
+TEST(Comparison, TextsOfOneNameInSeveralFoldersPairByTheirWholePath) {
+  const annotation and_{"and", "Middle"}, none{};
+  // Both tables hold A/t and B/t, the other table in another order.
+  const std::vector<record_values> mine = {
+      make_record(1, "/c/A", "t.rs4.lorvan", "Joint", 1, and_),
+      make_record(2, "/c/B", "t.rs4.lorvan", "Joint", 1, none)};
+  const std::vector<record_values> theirs = {
+      make_record(11, "/c/B", "t.rs4.lorvan", "Joint", 1, none),
+      make_record(12, "/c/A", "t.rs4.lorvan", "Joint", 1, and_)};
+  {
+    const annotator_comparison c = compare(mine, theirs);
+    EXPECT_EQ(c.totals().records, 2);
+    EXPECT_TRUE(c.disagreements().empty());
+    EXPECT_DOUBLE_EQ(*c.totals().span[0].kappa(), 1.0);
+    EXPECT_TRUE(c.texts_only_in(true).empty());
+    EXPECT_EQ(c.texts(), (std::vector<std::string>{"/c/B/t.rs4.lorvan", "/c/A/t.rs4.lorvan"}));
+  }
+  // Only A/t at the same path: B/t and C/t share a name with other texts and stay apart,
+  // with the reason; u.rs4.lorvan is one text's name on each side and pairs across folders.
+  {
+    std::vector<record_values> other = {make_record(11, "/d/C", "t.rs4.lorvan", "Joint", 1, none),
+                                        make_record(12, "/c/A", "t.rs4.lorvan", "Joint", 1, and_),
+                                        make_record(13, "/d/C", "u.rs4.lorvan", "Joint", 1, none)};
+    std::vector<record_values> with_u = mine;
+    with_u.push_back(make_record(3, "/c/B", "u.rs4.lorvan", "Joint", 1, none));
+    const annotator_comparison c = compare(with_u, other);
+    EXPECT_EQ(c.totals().records, 2);
+    EXPECT_TRUE(c.disagreements().empty());
+    using lone = annotator_comparison::lone_text;
+    const std::string reason =
+        "not paired by name: 2 texts in this table and 2 in the other are named t.rs4.lorvan";
+    EXPECT_EQ(c.texts_only_in(true), (std::vector<lone>{lone{"/c/B/t.rs4.lorvan", 1, reason}}));
+    EXPECT_EQ(c.texts_only_in(false), (std::vector<lone>{lone{"/d/C/t.rs4.lorvan", 1, reason}}));
+    const std::string report = lorvan::agreement_report(c, "a", "b", ".");
+    EXPECT_NE(report.find("texts paired: 2\r\n"), std::string::npos) << report;
+    EXPECT_NE(
+        report.find("\r\nthis table only: /c/B/t.rs4.lorvan (1 records), " + reason +
+                    "\r\nother table only: /d/C/t.rs4.lorvan (1 records), " + reason + "\r\n"),
+        std::string::npos)
+        << report;
+  }
 }
 
 }  // namespace

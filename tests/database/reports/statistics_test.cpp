@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "database/encoding.h"
 #include "tests/database/reports/record_fixture.h"
+#include "tests/database/table/temp_db.h"
 
 namespace lorvan {
 namespace {
@@ -126,6 +128,90 @@ TEST(StatisticsReport, WithoutMarkersLastSectionsHaveOnlyTheirHeadings) {
 TEST(StatisticsReport, DecimalSeparatorIsPassedThrough) {
   std::string report = report_of({make("A", "NS"), make("B", "SN"), make("A", "NS")}, ",");
   EXPECT_NE(report.find("A: 66,6666666666667% (2 occurrence(s))"), std::string::npos);
+}
+
+// The report of a table holding these records, through a real table, which is read text by
+// text.
+std::string table_report(const std::vector<record_values>& records) {
+  testing::scratch_dir dir;
+  relation_table table(dir.db());
+  std::int32_t id = 0;
+  for (record_values record : records) {
+    record[0] = ++id;
+    table.insert(record);
+  }
+  std::ostringstream out;
+  write_statistics(table, out, ".");
+  return out.str();
+}
+
+record_values in_text(record_values record, const std::string& from) {
+  record[12] = from;
+  return record;
+}
+
+// The same records, each field of an ISO-8859-1 text (From aside) written in UTF-8.
+std::vector<record_values> in_utf8(std::vector<record_values> records,
+                                   const std::string& latin1_from) {
+  for (auto& record : records) {
+    if (std::get<std::string>(record[12]) != latin1_from) continue;
+    for (std::size_t i = 0; i < record.size(); ++i)
+      if (auto* text = std::get_if<std::string>(&record[i]); text && i != 12)
+        *text = latin1_to_utf8(*text);
+  }
+  return records;
+}
+
+// "réponse" typed into an ISO-8859-1 text and into a UTF-8 text is one value: over a table
+// of both encodings every value is read in its own text's encoding and the report is UTF-8,
+// as if every text were UTF-8; a table of one encoding is reported in its own bytes.
+TEST(StatisticsReport, AValueCountsOnceOverTextsOfBothEncodings) {
+  const std::string l = "/w/Gr\xFCn/l.lorvan", u = "/w/u.lorvan", a = "/w/a.lorvan";
+  const auto latin1 = [&](std::string relation, std::string marker) {
+    return in_text(make(std::move(relation), "NS", std::move(marker)), l);
+  };
+  const auto utf8 = [&](std::string relation, std::string marker) {
+    return in_text(make(std::move(relation), "NS", std::move(marker)), u);
+  };
+  const record_values ascii = in_text(make("Joint", "NN", "and"), a);
+  struct table_case {
+    const char* title;
+    std::vector<record_values> records;
+  };
+  const table_case mixed[] = {
+      {"ISO-8859-1 first",
+       {latin1("Begr\xFCndung", "r\xE9ponse"), ascii, latin1("Joint", "R\xC9PONSE"),
+        utf8("Begr\xC3\xBCndung", "r\xC3\xA9ponse")}},
+      {"UTF-8 first",
+       {utf8("Begr\xC3\xBCndung", "r\xC3\xA9ponse"), ascii, latin1("Begr\xFCndung", "r\xE9ponse"),
+        latin1("Joint", "r\xE9ponse")}},
+      // Text l in two runs; its first run alone would pass for UTF-8 ("Ã©" in ISO-8859-1).
+      {"a text in two runs",
+       {latin1("Joint", "r\xC3\xA9ponse"), utf8("Joint", "r\xC3\xA9ponse"),
+        latin1("Begr\xFCndung", "")}},
+  };
+  for (const table_case& c : mixed) {
+    const std::string report = table_report(c.records);
+    EXPECT_EQ(report, table_report(in_utf8(c.records, l))) << c.title;
+    EXPECT_TRUE(is_utf8(report)) << c.title;
+  }
+  const std::string report = table_report(mixed[1].records);
+  EXPECT_NE(report.find("\r\nBegr\xC3\xBCndung: 50% (2 occurrence(s))\r\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\r\nr\xC3\xA9ponse(beginning) - none:\r\n"
+                        "\tBegr\xC3\xBCndung-NS, with 2 occurrence(s)\r\n"
+                        "\tJoint-NS, with 1 occurrence(s)\r\n"),
+            std::string::npos)
+      << report;
+  const std::string apart = table_report(mixed[2].records);
+  EXPECT_NE(apart.find("\r\nr\xC3\x83\xC2\xA9ponse(beginning) - none:\r\n"), std::string::npos)
+      << apart;
+
+  // One encoding, ISO-8859-1 or UTF-8: the stored bytes, as the records give them.
+  for (const std::vector<record_values>& one :
+       {std::vector<record_values>{latin1("Begr\xFCndung", "r\xE9ponse"), ascii},
+        std::vector<record_values>{utf8("Begr\xC3\xBCndung", "r\xC3\xA9ponse"), ascii}})
+    EXPECT_EQ(table_report(one), report_of(one));
 }
 
 }  // namespace

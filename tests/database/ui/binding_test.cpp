@@ -30,6 +30,13 @@ TEST(text_encoding, RecognisesWellFormedUtf8Only) {
       {"\xF4\x90\x80\x80", false},  // past U+10FFFF
       {"\xE2\x80", false},          // cut off
       {"a\x80z", false},            // stray continuation
+      // Past the eight plain bytes read at once: a fault or a character across their edge.
+      {"12345678\xE9", false},
+      {"1234567\xC3\xA9 and more", true},
+      {"1234567\xC3"
+       "ABCDEFGH",
+       false},
+      {"plain ascii text, \xE2\x80\x94 then plain again", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_utf8(c.bytes), c.utf8) << c.bytes;
   EXPECT_EQ(decode_field("caf\xE9"), QString::fromUtf8("caf\xC3\xA9"));

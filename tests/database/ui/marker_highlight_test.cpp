@@ -2,10 +2,15 @@
 // follows the record and the typed marker without changing a stored text.
 #include "database/ui/marker_highlight.h"
 
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "windows_fixture.h"
 
@@ -46,13 +51,40 @@ TEST(marker_ranges, MarksWholeWordsInAnyCase) {
   }
 }
 
+// The pieces of the memo's text that are highlighted, in bold on the light background.
 QStringList highlighted(QPlainTextEdit* memo) {
   QStringList words;
-  for (const QTextEdit::ExtraSelection& s : memo->extraSelections()) {
-    words << s.cursor.selectedText();
-    EXPECT_EQ(s.format.fontWeight(), QFont::Bold);
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+      words << block.text().mid(range.start, range.length);
+      EXPECT_EQ(range.format.fontWeight(), QFont::Bold);
+      EXPECT_EQ(range.format.background().color(), QColor(255, 240, 160));
+    }
   }
   return words;
+}
+
+// How a word of the memo's text is set: the weight of the font its glyphs come from, the room
+// it takes on its line, and the room it would take in the memo's font and in its bold face.
+struct word_setting {
+  int weight;
+  qreal width, plain_width, bold_width;
+};
+word_setting setting_of(QPlainTextEdit* memo, const QString& word) {
+  memo->grab();  // lays out what the memo shows
+  const int at = static_cast<int>(memo->toPlainText().indexOf(word));
+  EXPECT_GE(at, 0) << word.toStdString();
+  const QTextBlock block = memo->document()->findBlock(at);
+  QTextLayout* layout = block.layout();
+  const int start = at - block.position(), end = start + static_cast<int>(word.size());
+  const QList<QGlyphRun> runs = layout->glyphRuns(start, static_cast<int>(word.size()));
+  const QTextLine line = layout->lineForTextPosition(start);
+  QFont bold = memo->document()->defaultFont();
+  bold.setWeight(QFont::Bold);
+  return {runs.isEmpty() ? -1 : runs.front().rawFont().weight(),
+          line.cursorToX(end) - line.cursorToX(start),
+          QFontMetricsF(memo->document()->defaultFont()).horizontalAdvance(word),
+          QFontMetricsF(bold).horizontalAdvance(word)};
 }
 
 TEST_F(windows_test, MarkersAreHighlightedInTheirSpansAndFollowTheRecord) {
@@ -74,6 +106,16 @@ TEST_F(windows_test, MarkersAreHighlightedInTheirSpansAndFollowTheRecord) {
   EXPECT_EQ(highlighted(span2), QStringList({"but", "on", "the", "other", "hand", "But"}));
   QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
   form.grab().save(QStringLiteral(SCREENSHOT_DIR "/main_form_markers.png"));
+  // The marked words are set in bold and take a bold word's room; the others do not.
+  for (const char* word : {"other", "hand"}) {
+    const word_setting marked = setting_of(span2, QString::fromLatin1(word));
+    EXPECT_GE(marked.weight, QFont::Bold) << word;
+    EXPECT_NEAR(marked.width, marked.bold_width, 0.5) << word;
+    EXPECT_GT(marked.bold_width, marked.plain_width + 0.5) << word;
+  }
+  const word_setting plain = setting_of(span2, QStringLiteral("warm"));
+  EXPECT_LT(plain.weight, QFont::Bold);
+  EXPECT_NEAR(plain.width, plain.plain_width, 0.5);
 
   // Stepping to the next record moves the highlight to its own marker.
   form.binding().post();

@@ -2,10 +2,13 @@
 // and nothing changes a record unless the annotator means it to.
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCompleter>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,10 +19,13 @@
 #include <QWheelEvent>
 
 #include "database/encoding.h"
+#include "database/ui/folder_browser.h"
 #include "database/ui/guarded_controls.h"
 #include "database/ui/import_form.h"
 #include "database/ui/record_binding.h"
+#include "database/ui/save_dialog.h"
 #include "database/ui/text_encoding.h"
+#include "database/ui/tree_view.h"
 #include "windows_fixture.h"
 
 namespace lorvan::ui::testing {
@@ -154,6 +160,66 @@ TEST_F(windows_test, CharactersTheTextCannotHoldAreNamedAndTheEditStaysPending) 
   EXPECT_EQ(table().current_id(), 2);
   table().first();
   EXPECT_EQ(table().text("Comments"), "Preis EUR5 - ok f\xFCr dich");
+}
+
+// Whatever the annotator chooses while a character the text cannot hold is pending, each
+// menu item, button and key stops at the same place: the reason is shown, nothing else
+// runs, the program goes on and the edit stays pending in its record.
+TEST_F(windows_test, EveryRouteStopsAtAnEditThatCannotBeStored) {
+  std::vector<record_line> lines = latin1_text();
+  lines.push_back(record_line{});
+  fill({write_records("preise.lorvan", lines)});
+  TMainForm& form = start();
+  int modal = 0;
+  form.show_modal = [&](QDialog&) { ++modal; };
+  ASSERT_TRUE(table().go_to(2));  // every navigator button enabled
+  form.binding().load();
+  const QString typed =
+      u("Preis \xE2\x82\xAC"
+        "5");
+  type(control<QPlainTextEdit>("DBMemo3"), typed);
+
+  std::vector<std::pair<std::string, std::function<void()>>> routes;
+  for (QAction* action : form.menuBar()->findChildren<QAction*>()) {
+    if (action->isSeparator() || action->menu() || action->objectName().isEmpty()) continue;
+    routes.emplace_back("menu " + action->objectName().toStdString(),
+                        [action] { action->trigger(); });
+  }
+  for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+    // The dialogs' buttons are out of reach while the main window waits; a radio button is
+    // a setting, no command; Qt's own buttons (the menu bar's overflow) open a menu.
+    if (button->window() != &form || qobject_cast<QRadioButton*>(button) ||
+        button->objectName().startsWith(QStringLiteral("qt_")))
+      continue;
+    routes.emplace_back("button " + button->objectName().toStdString(), [button] {
+      ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+      button->click();
+    });
+  }
+  routes.emplace_back("space on Next text", [&] {
+    auto* next_text = control<QPushButton>("Button5");
+    next_text->setFocus();
+    QTest::keyClick(next_text, Qt::Key_Space);
+  });
+  routes.emplace_back("the window's close box", [&] { EXPECT_FALSE(form.close()); });
+  ASSERT_GE(routes.size(), 18u);  // 7 menu items, 9 buttons, 2 more ways
+
+  for (const auto& [route, run] : routes) {
+    ui_.messages.clear();
+    run();
+    ASSERT_EQ(ui_.messages.size(), 1u) << route;
+    EXPECT_NE(ui_.messages[0].find("\nComments: \xE2\x82\xAC (U+20AC)\n"), std::string::npos)
+        << route;
+    EXPECT_EQ(table().current_id(), 2) << route;
+    EXPECT_EQ(shown("DBMemo3"), typed) << route;
+    EXPECT_EQ(stored(table(), 2, "Comments"), "") << route;
+    EXPECT_THROW(form.binding().post(), unstorable_text) << route;
+    EXPECT_TRUE(form.isVisible()) << route;
+    EXPECT_FALSE(form.tree().isVisible()) << route;
+    EXPECT_EQ(modal, 0) << route;
+    EXPECT_EQ(chooser_.asked, 0) << route;
+    EXPECT_TRUE(ui_.questions.empty()) << route;
+  }
 }
 
 TEST_F(windows_test, OneTextOneEncodingWhateverTheRecordsSpans) {
@@ -351,6 +417,80 @@ TEST_F(windows_test, ImportDialogListsAndImportsFoldersWhoseNamesAreNotUtf8) {
   EXPECT_EQ(table().text("From"), (dir_ / folder / "x.lorvan").string());
 }
 
+// The reports' save dialog lists a folder named in ISO-8859-1 as the import dialog does, and
+// a report goes into it.
+TEST_F(windows_test, SaveDialogListsAndSavesIntoFoldersWhoseNamesAreNotUtf8) {
+  const std::string folder = "Gr\xFCn";  // ISO-8859-1
+  fs::create_directory(dir_ / folder);
+  fill({write_records("a.lorvan", {record_line{}})});
+  program_ = start_lorvan(db(), &ui_, nullptr);  // the window's own save dialog
+  TMainForm& form = *program_->main_form;
+  form.show();
+  QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(dir_.string())));
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TSaveDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DirectoryListBox1"));
+    const auto items =
+        tree->findItems(QString::fromLatin1("Gr\xFCn"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (items.size() != 1) {
+      ADD_FAILURE() << "the folder is not listed";
+      dialog->reject();
+      return;
+    }
+    QDir().mkpath(QString::fromLatin1(SCREENSHOT_DIR));
+    dialog->grab().save(QString::fromLatin1(SCREENSHOT_DIR) + "/save_dialog_latin1_folder.png");
+    emit tree->itemActivated(items.front(), 0);
+    QTimer::singleShot(0, [&, dialog] {  // once the folder is open
+      dialog->name_edit()->setText(QStringLiteral("stats"));
+      dialog->findChild<QPushButton*>(QStringLiteral("SaveButton"))->click();
+      saved = !dialog->isVisible();
+      if (!saved) dialog->reject();
+    });
+  });
+  form.Computestatisticsforthedatabase1Click();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Done!"});
+  EXPECT_NE(read_file(dir_ / folder / "stats.txt").find("Elaboration: 100%"), std::string::npos);
+}
+
+// What the save dialog chooses: a listed file by its own bytes once the user agrees to replace
+// it, a typed name with ".txt" added, a folder's name opens the folder.
+TEST_F(windows_test, SaveDialogChoosesFilesByTheirBytes) {
+  const fs::path folder = dir_ / "Gr\xFCn";
+  fs::create_directories(folder / "sub");
+  std::ofstream(folder / "\xE4lt.txt") << "old";
+  TSaveDialog dialog;
+  std::vector<QString> asked;
+  bool replace = false;
+  dialog.confirm_replace = [&](const QString& name) {
+    asked.push_back(name);
+    return replace;
+  };
+  ASSERT_TRUE(dialog.browser().change_folder(folder));
+  auto* files = dialog.findChild<QListWidget*>(QStringLiteral("FileListBox1"));
+  ASSERT_EQ(files->count(), 1);
+  files->setCurrentRow(0);
+  EXPECT_EQ(dialog.name_edit()->text(), u("\xC3\xA4lt.txt"));
+  dialog.accept();  // No to replacing
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  replace = true;
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.chosen(), (folder / "\xE4lt.txt").string());
+  EXPECT_EQ(asked, std::vector<QString>(2, u("\xC3\xA4lt.txt")));
+
+  dialog.name_edit()->setText(QStringLiteral("sub"));
+  dialog.accept();
+  EXPECT_EQ(dialog.browser().folder_path(), folder / "sub");
+  EXPECT_TRUE(dialog.name_edit()->text().isEmpty());
+  dialog.name_edit()->setText(QStringLiteral("neu"));
+  dialog.accept();
+  EXPECT_EQ(dialog.chosen(), (folder / "sub" / "neu.txt").string());
+  EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST_F(windows_test, TypedMarkersSurviveWriteBackAndReimportInOneEncodingPerFile) {
   const fs::path latin = write_records("latin.lorvan", latin1_text());
   const fs::path utf8 = write_records("utf8.lorvan", utf8_text());
@@ -380,17 +520,15 @@ TEST_F(windows_test, TypedMarkersSurviveWriteBackAndReimportInOneEncodingPerFile
   EXPECT_EQ(markers_found(again, table(), ueber), 2);
   EXPECT_EQ(ui_.messages, std::vector<std::string>(2, "Marker not found!"));
 
+  // The table holds both encodings: the report reads each value in its text's and is UTF-8.
   chooser_.answer = (dir_ / "stats.txt").string();
   again.Computestatisticsforthedatabase1Click();
   const std::string report = read_file(dir_ / "stats.txt");
-  for (const char* pair : {"da\xDF() - none:\r\n\tElaboration-NS, with 2 occurrence(s)",
+  for (const char* pair : {"da\xC3\x9F() - none:\r\n\tElaboration-NS, with 2 occurrence(s)",
                            "\xC3\xBC"
                            "ber() - none:\r\n\tElaboration-NS, with 2 occurrence(s)"})
     EXPECT_NE(report.find(pair), std::string::npos) << pair;
-  EXPECT_EQ(report.find("da\xC3\x9F"), std::string::npos);
-  EXPECT_EQ(report.find("\xFC"
-                        "ber"),
-            std::string::npos);
+  EXPECT_TRUE(is_utf8(report));
 }
 
 // The warning as the annotator sees it, over the record that cannot be stored yet.

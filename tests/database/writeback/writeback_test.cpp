@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -157,33 +158,61 @@ TEST_F(WriteBack, RoundTripKeepsEveryAnnotation) {
   EXPECT_EQ(records(), before);
 }
 
-// Each run of equal From is one text; the store creates its file anew for every run. The
-// import lets a text in once, so a table with a text twice is one edited by hand.
-TEST_F(WriteBack, TextsAreRunsOfEqualFrom) {
+// Each run of equal From is one text, and a store writes each file once: a later text that
+// leads to a file already written (the same text again further on, in a table edited by hand,
+// or its file under another spelling) is left out and listed, so that the first text's edits
+// stay in the file and the later records stay in the table.
+TEST_F(WriteBack, TextsAreRunsOfEqualFromAndEachFileIsWrittenOnce) {
   place("t01.rs3.lorvan");
   place("t02.rs3.lorvan");
+  fs::create_directories(dir_ / "sub");
+  fs::create_directory_symlink(dir_, dir_ / "linked");
   const std::string t01 = fixture("t01.rs3.lorvan");
   std::string t01_commented = t01;
   t01_commented.insert(t01.find("\r\n") - 1, "first run");
-  struct row {
-    std::vector<std::string> imports;
-    std::string t01_after;
+  const std::string dotted = path("sub/../t01.rs3.lorvan"), linked = path("linked/t01.rs3.lorvan");
+  struct text {
+    std::string file, from = {};  // the records of `file`, under `from` when given
   };
-  for (const row& c : {row{{"t01.rs3.lorvan", "t02.rs3.lorvan", "t01.rs3.lorvan"}, t01},
-                       row{{"t01.rs3.lorvan", "t01.rs3.lorvan"}, t01_commented + t01}}) {
+  struct row {
+    std::vector<text> texts;
+    std::string t01_after;
+    std::vector<std::string> left_out;
+  };
+  for (const row& c :
+       {row{{{"t01.rs3.lorvan"}, {"t02.rs3.lorvan"}, {"t01.rs3.lorvan"}},
+            t01_commented,
+            {path("t01.rs3.lorvan")}},
+        row{{{"t01.rs3.lorvan"}, {"t01.rs3.lorvan"}}, t01_commented + t01, {}},
+        row{{{"t01.rs3.lorvan"}, {"t01.rs3.lorvan", dotted}, {"t01.rs3.lorvan", linked}},
+            t01_commented,
+            {dotted, linked}}}) {
     state_.table->empty();
     write_bytes(path("t01.rs3.lorvan"), t01);
-    for (const auto& name : c.imports) {
+    for (const text& t : c.texts) {
       std::int32_t id = static_cast<std::int32_t>(state_.table->last_id());
-      for (auto record : testing::load_records(path(name))) {
+      for (auto record : testing::load_records(path(t.file))) {
         record[0] = ++id;
+        if (!t.from.empty()) record[12] = t.from;
         state_.table->insert(record);
       }
     }
     edit(1, "Comments", "first run");
     scripted_ui ui;
-    EXPECT_TRUE(StoreData(state_, ui).completed);
-    EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), c.t01_after) << c.imports.size();
+    const store_outcome outcome = StoreData(state_, ui);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), c.t01_after) << c.texts.size();
+    EXPECT_EQ(outcome.left_out, c.left_out);
+    if (c.left_out.empty()) {
+      EXPECT_TRUE(ui.messages.empty());
+      continue;
+    }
+    std::string listed;
+    for (const auto& from : c.left_out) listed += "\n" + from;
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               "These texts were not stored, because records before them were "
+                               "already written to the same file:" +
+                               listed});
   }
 }
 
@@ -502,6 +531,36 @@ TEST_F(WriteBack, EmptyingAsksAgainWhenTextsWereLeftOut) {
   scripted_ui yes({true, true, true});
   EXPECT_EQ(Emptydatabase1Click(state_, yes), empty_outcome::emptied);
   EXPECT_TRUE(state_.table->is_empty());
+}
+
+// What a killed store left behind goes at the next store into the same folder, however many
+// stores the program made before; a store that is still running keeps its file.
+TEST_F(WriteBack, EveryStoreRemovesTheLeftoversOfKilledStores) {
+  add_text(path("t.lorvan"));
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  struct stop {
+    pid_t child;
+    ~stop() {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  } stop_running{running};
+  const std::string killed = ".lvw-" + std::to_string(dead) + "-k1ll3d.tmp";
+  const std::string concurrent = ".lvw-" + std::to_string(running) + "-l1v3ly.tmp";
+  for (int store = 0; store < 2; ++store) {
+    write_bytes(path(killed), "half a file");
+    write_bytes(path(concurrent), "being written");
+    scripted_ui ui;
+    EXPECT_TRUE(StoreData(state_, ui).completed);
+    EXPECT_EQ(files_here(), (std::set<std::string>{concurrent, "t.lorvan"})) << store;
+  }
 }
 
 }  // namespace
