@@ -162,7 +162,7 @@ int cmd_empty(const fs::path& database, const arguments& args) {
   if (!yes) return usage("empty removes every record; confirm with --yes");
   lorvan_state state = open_state(database);
   command_ui ui(true, save);
-  return Emptydatabase1Click(state, ui) == empty_outcome::emptied ? 0 : 1;
+  return empty_database(state, ui) == empty_outcome::emptied ? 0 : 1;
 }
 
 }  // namespace lorvan::cli

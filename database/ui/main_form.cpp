@@ -453,7 +453,7 @@ void TMainForm::Importnewdiscoursestructures1Click() {
 }
 
 void TMainForm::Emptydatabase1Click() {
-  run_command([this] { lorvan::Emptydatabase1Click(state_, *port_); });
+  run_command([this] { lorvan::empty_database(state_, *port_); });
   show_lists();
 }
 
