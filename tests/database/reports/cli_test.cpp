@@ -61,7 +61,8 @@ TEST_F(LorvanCommands, ReportsOfTheFixtureTableMatchTheGoldenFiles) {
 // Nothing is written, and an old OUT must not pass for a fresh report: exit 1.
 TEST_F(LorvanCommands, EmptyTableWritesNoReport) {
   write_bytes(file("old.txt"), "an old report\n");
-  for (const std::string command : {"stats", "export"}) {
+  for (const std::string& command :
+       {std::string("stats"), std::string("export"), "compare '" + file("other.db") + "'"}) {
     for (const char* out_file : {"report.txt", "old.txt"}) {
       EXPECT_EQ(lorvan(command + " '" + file(out_file) + "'"), 1) << command;
       EXPECT_EQ(out, "");
@@ -191,6 +192,8 @@ TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
   EXPECT_EQ(lorvan("compare '" + file("Lorvan.db") + "' '" + file("x.txt") + "'"), 1);
   // OUT never replaces the other annotator's table.
   EXPECT_EQ(lorvan("compare '" + other + "' '" + other + "'"), 1);
+  EXPECT_EQ(err, "lorvan: cannot write " + other + ": it is the database file (" + other +
+                     "); choose another file\n");
   EXPECT_EQ(read_bytes(other), other_bytes);
   EXPECT_EQ(lorvan("compare '" + other + "'"), 2);
   EXPECT_FALSE(fs::exists(file("x.txt")));
