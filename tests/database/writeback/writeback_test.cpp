@@ -13,6 +13,7 @@
 
 #include "database/import.h"
 #include "tests/database/reports/record_fixture.h"
+#include "tests/database/writeback/disk_faults.h"
 #include "tests/database/writeback/scripted_ui.h"
 
 namespace lorvan {
@@ -482,6 +483,33 @@ TEST_F(WriteBack, LongNamesAndCtrlZAreWritten) {
   write_bytes(path(".lvw-Ab12Cd"), content);
   scripted_ui ui_import;
   EXPECT_FALSE(ImportRecordFile(state_, ui_import, path(".lvw-Ab12Cd")).has_value());
+}
+
+// Each way the disk can fail while a text is written back: the store stops with a message
+// naming the file and the system's reason, the old file stays whole and nothing is left beside
+// it; with the disk well again the same store goes through.
+TEST_F(WriteBack, DiskFailuresKeepTheOldFileWhole) {
+  write_bytes(path("t.lorvan"), "old\r\n");
+  add_text(path("t.lorvan"));
+  for (const testing::disk_fault& fault : testing::disk_faults) {
+    SCOPED_TRACE(fault.what);
+    scripted_ui ui;
+    {
+      testing::fault_in_place failing(fault);
+      EXPECT_FALSE(StoreData(state_, ui).completed);
+    }
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               "Error: the data could not be stored in the file " +
+                               path("t.lorvan") + " (" + atomic_file::error_text(fault.error) +
+                               "). That file was left as it was, and the texts after it "
+                               "were not stored."});
+    EXPECT_EQ(read_bytes(path("t.lorvan")), "old\r\n");
+    EXPECT_EQ(files_here(), std::set<std::string>{"t.lorvan"});
+  }
+  scripted_ui ui;
+  EXPECT_TRUE(StoreData(state_, ui).completed);
+  EXPECT_EQ(read_bytes(path("t.lorvan")),
+            "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("t.lorvan") + "#0######\r\n");
 }
 
 // A failing fsync closes the file it failed on, and a failure without a reason is not
