@@ -1,51 +1,21 @@
-// Lorvan's relation table: the 19 fields, the database location, and the table with its
-// cursor. relation_table is the only class that talks to the database engine.
+// Lorvan's relation table: the database location, and the table with its cursor (the fields
+// and their values are in table_fields.h). relation_table is the only class that talks to the
+// database engine.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include "common/relation_record.h"
+#include "database/table_fields.h"
 
 namespace lorvan {
-
-inline constexpr std::size_t table_field_count = 1 + record_format::field_count;
-
-// "Id" followed by the 18 fields of the relation record file, in table order: taken from the
-// record format, so that the table and the files cannot drift apart.
-inline constexpr std::array<std::string_view, table_field_count> table_fields = [] {
-  std::array<std::string_view, table_field_count> fields{"Id"};
-  for (std::size_t k = 0; k < record_format::field_count; ++k)
-    fields[k + 1] = record_format::field_names[k];
-  return fields;
-}();
-
-enum class field_kind { integer, short_text, memo };
-field_kind kind_of(std::size_t field_index);
-// Index into table_fields, or -1 for an unknown name.
-int field_index(std::string_view name);
-// The fields the window lets annotators edit.
-bool is_editable(std::string_view name);
-
-// A field read as a value: null (blank short text or integer), an integer, or text.
-using field_value = std::variant<std::monostate, std::int32_t, std::string>;
-using record_values = std::array<field_value, table_field_count>;
-
-// The table cannot be opened: in use by another program, wrong fields, not a database.
-class table_error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // --db PATH, else $LORVAN_DB, else $XDG_DATA_HOME/lorvan/Lorvan.db (~/.local/share/...).
 // Creates the default folder when missing.
@@ -110,7 +80,7 @@ class relation_table {
 
   // Set-based steps that land where the record-by-record walk would. Each returns the Id
   // of the first record after (forward) or before (backward) `from` that matches, or none.
-  enum class match { relation_equals, from_equals, marker_contains, from_differs };
+  using match = record_match;
   std::optional<std::int32_t> find(match kind, const std::string& value, std::int32_t from,
                                    bool forward);
 

@@ -1,12 +1,10 @@
 // The relation table's fields: their kinds, their names, which ones annotators edit, and the
 // value each kind stores.
+#include "database/table_fields.h"
+
 #include <array>
 #include <string>
 #include <string_view>
-
-#include "common/relation_record.h"
-#include "database/table.h"
-#include "database/table_store.h"
 
 namespace lorvan {
 

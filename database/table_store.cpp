@@ -209,13 +209,13 @@ void table_store::rollback() {
   }
 }
 
-std::optional<std::int32_t> table_store::find(relation_table::match kind, const std::string& value,
+std::optional<std::int32_t> table_store::find(record_match kind, const std::string& value,
                                               std::int32_t from, bool forward) {
   // Relation and From are indexed, so equality lands on the answer directly. The others
   // walk Id order from `from`: a marker test has no index, and a changing From ends
   // where the current text ends.
   std::string sql;
-  if (kind == relation_table::match::marker_contains) {
+  if (kind == record_match::marker_contains) {
     // Only records with a marker can contain one: their partial index is all there is to
     // read, however large the table.
     sql = std::string("SELECT ") + (forward ? "min(Id)" : "max(Id)") +
@@ -225,10 +225,10 @@ std::optional<std::int32_t> table_store::find(relation_table::match kind, const 
   } else {
     std::string test;
     switch (kind) {
-      case relation_table::match::relation_equals:
+      case record_match::relation_equals:
         test = "Relation = ?1";
         break;
-      case relation_table::match::from_equals:
+      case record_match::from_equals:
         test = "\"From\" = ?1";
         break;
       default:

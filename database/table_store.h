@@ -12,17 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "database/table.h"
+#include "database/table_fields.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace lorvan {
-
-// Converts a value to what the field stores: integers for integer fields (null stays
-// null), text for the others (null becomes blank text). Throws table_error for text that
-// is no integer in an integer field.
-field_value normalised(std::size_t index, const field_value& v);
 
 class table_store {
  public:
@@ -46,8 +41,8 @@ class table_store {
   void begin();
   void commit();
   void rollback();
-  std::optional<std::int32_t> find(relation_table::match kind, const std::string& value,
-                                   std::int32_t from, bool forward);
+  std::optional<std::int32_t> find(record_match kind, const std::string& value, std::int32_t from,
+                                   bool forward);
   std::vector<std::string> distinct(std::size_t index);
   void scan(const std::function<bool(const record_values&)>& visit);
   void scan_text(const std::string& from, const std::function<bool(const record_values&)>& visit);

@@ -194,7 +194,7 @@ bool FormClose(lorvan_state& state, lorvan_ui& ui) {
   return StoreData(state, ui).completed;
 }
 
-empty_outcome Emptydatabase1Click(lorvan_state& state, lorvan_ui& ui) {
+empty_outcome empty_database(lorvan_state& state, lorvan_ui& ui) {
   if (!ui.ask_ok_cancel("Empty database", "Are you sure you want to empty the database?"))
     return empty_outcome::cancelled;
   state.relation_list.clear();

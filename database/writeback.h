@@ -74,9 +74,10 @@ bool FormClose(lorvan_state& state, lorvan_ui& ui);
 
 enum class empty_outcome { cancelled, store_failed, texts_left_out, emptied };
 
-// "Empty database": asks, clears the search lists, offers to save, empties the table. When
-// the store fails, the table is kept; when it leaves texts out, the user is asked again
-// (No by default) and the table is kept unless the answer is Yes.
-empty_outcome Emptydatabase1Click(lorvan_state& state, lorvan_ui& ui);
+// Emptying the table, for the window's "Empty database" and `lorvan empty`: asks, clears the
+// search lists, offers to save, empties the table. When the store fails, the table is kept;
+// when it leaves texts out, the user is asked again (No by default) and the table is kept
+// unless the answer is Yes.
+empty_outcome empty_database(lorvan_state& state, lorvan_ui& ui);
 
 }  // namespace lorvan

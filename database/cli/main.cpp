@@ -234,7 +234,8 @@ const subcommand subcommands[] = {
      "marker presence (observed agreement, Cohen's kappa), marker text and position\n"
      "per span, overall and per relation with 10 or more pairs; unpaired texts and\n"
      "records; every disagreement. With --csv, OUT holds the disagreements as CSV.\n"
-     "OUT is written whole or not at all.",
+     "OUT is written whole or not at all, and never over either table. An empty table\n"
+     "writes nothing and exits 1.",
      cmd_compare},
     {"writeback", "writeback", "Rewrite every text's relation record file from the table.",
      cmd_writeback},

@@ -549,4 +549,36 @@ std::string disagreements_csv(const annotator_comparison& c) {
   return out;
 }
 
+bool comparison_report(relation_table& table, const file_choice& other, const file_choice& out,
+                       comparison_form form, std::string_view decimal_point) {
+  namespace fs = std::filesystem;
+  require_records(table, out);
+  const std::optional<fs::path> other_path = other.choose();
+  if (!other_path) return false;
+  std::error_code ec;
+  if (fs::equivalent(table.path(), *other_path, ec)) {
+    throw report_error(other_path->string() +
+                       " is the table itself; compare needs the other annotator's table");
+  }
+  // Checked first, since opening a missing table would create it.
+  if (!fs::exists(*other_path, ec)) throw report_error("there is no table " + other_path->string());
+  // A FIFO or a device would hold the read up for ever.
+  if (!fs::is_regular_file(*other_path, ec))
+    throw report_error("not a relation table (not a regular file): " + other_path->string());
+  relation_table other_table(*other_path, relation_table::read_only);
+  const std::optional<fs::path> out_path = out.choose();
+  if (!out_path) return false;
+  // The other annotator's table is only read: OUT replaces neither table.
+  write_report_file(*out_path, {table.path(), *other_path}, [&](std::ostream& stream) {
+    const annotator_comparison comparison = compare_tables(table, other_table);
+    const std::string text =
+        form == comparison_form::csv
+            ? disagreements_csv(comparison)
+            : agreement_report(comparison, fs::absolute(table.path()).string(),
+                               fs::absolute(*other_path).string(), decimal_point);
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  });
+  return true;
+}
+
 }  // namespace lorvan

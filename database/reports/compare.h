@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/reports/report_file.h"
 #include "database/table.h"
 
 namespace lorvan {
@@ -179,5 +180,15 @@ std::string agreement_report(const annotator_comparison& comparison, std::string
 
 // The disagreements as CSV (RFC 4180), one line per span that disagrees, with a heading.
 std::string disagreements_csv(const annotator_comparison& comparison);
+
+enum class comparison_form { report, csv };
+
+// "Compare with another table..." and `lorvan compare`: the agreement report (or the CSV of
+// the disagreements) of this table against the other annotator's table, which is opened
+// read-only. Nothing is written for an empty table (require_records); the other table is
+// refused when it is this one or does not exist; OUT is asked for last and replaces neither
+// table. False when the user cancels a choice.
+bool comparison_report(relation_table& table, const file_choice& other, const file_choice& out,
+                       comparison_form form, std::string_view decimal_point);
 
 }  // namespace lorvan

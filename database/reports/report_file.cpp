@@ -48,14 +48,22 @@ class writer_buffer : public std::streambuf {
 
 }  // namespace
 
-void write_report_file(const fs::path& out, const fs::path& database,
+void require_records(relation_table& table, const file_choice& out) {
+  if (!table.is_empty()) return;
+  throw report_error("the table is empty; nothing was written" +
+                     (out.named() ? " to " + out.named()->string() : std::string()));
+}
+
+void write_report_file(const fs::path& out, const std::vector<fs::path>& tables,
                        const std::function<void(std::ostream&)>& write) {
   const std::string name = out.string();
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    if (same_file(out, fs::path(database.string() + suffix))) {
-      throw report_error("cannot write " + name + ": it is the database " +
-                         (*suffix ? "journal" : "file") + " (" + database.string() +
-                         "); choose another file");
+  for (const fs::path& database : tables) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      if (same_file(out, fs::path(database.string() + suffix))) {
+        throw report_error("cannot write " + name + ": it is the database " +
+                           (*suffix ? "journal" : "file") + " (" + database.string() +
+                           "); choose another file");
+      }
     }
   }
   try {
@@ -69,6 +77,18 @@ void write_report_file(const fs::path& out, const fs::path& database,
   } catch (const atomic_file::failure& e) {
     throw report_error("cannot write " + name + ": " + e.reason());
   }
+}
+
+bool write_table_report(relation_table& table, const file_choice& out,
+                        const std::function<void(std::ostream&)>& write) {
+  require_records(table, out);
+  const std::optional<fs::path> file = out.choose();
+  if (!file) return false;
+  write_report_file(*file, {table.path()}, write);
+  // The report walks the table to its end, where the cursor stays.
+  table.last();
+  table.next();
+  return true;
 }
 
 }  // namespace lorvan

@@ -390,4 +390,10 @@ void write_statistics(relation_table& table, std::ostream& out, std::string_view
   tally.write(out, decimal_point);
 }
 
+bool statistics_report(relation_table& table, const file_choice& out,
+                       std::string_view decimal_point) {
+  return write_table_report(
+      table, out, [&](std::ostream& stream) { write_statistics(table, stream, decimal_point); });
+}
+
 }  // namespace lorvan

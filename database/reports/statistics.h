@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/reports/report_file.h"
 #include "database/table.h"
 
 namespace lorvan {
@@ -74,5 +75,10 @@ class statistics_tally {
 // written in UTF-8, so that one value counts once; a table of one encoding is reported in
 // its own bytes.
 void write_statistics(relation_table& table, std::ostream& out, std::string_view decimal_point);
+
+// "Compute statistics for the database" and `lorvan stats`: the report of the whole table into
+// OUT by the rules of write_table_report. False when the user cancels the choice of OUT.
+bool statistics_report(relation_table& table, const file_choice& out,
+                       std::string_view decimal_point);
 
 }  // namespace lorvan

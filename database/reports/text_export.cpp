@@ -39,4 +39,9 @@ void write_text_export(relation_table& table, std::ostream& out) {
   out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
+bool text_export_report(relation_table& table, const file_choice& out) {
+  return write_table_report(table, out,
+                            [&](std::ostream& stream) { write_text_export(table, stream); });
+}
+
 }  // namespace lorvan

@@ -13,12 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 
 #include "database/browse.h"
+#include "database/reports/compare.h"
 #include "database/reports/report_file.h"
 #include "database/reports/statistics.h"
 #include "database/reports/text_export.h"
@@ -116,6 +115,15 @@ QLabel* make_label(QWidget* parent, const char* name, const char* text, int left
   return label;
 }
 
+// A file the user is asked for through the window's chooser, once a report comes to need it.
+file_choice asked(std::function<std::optional<std::string>()> choose) {
+  return file_choice(
+      file_choice::question([choose = std::move(choose)]() -> std::optional<std::filesystem::path> {
+        if (std::optional<std::string> name = choose()) return std::filesystem::path(*name);
+        return std::nullopt;
+      }));
+}
+
 }  // namespace
 
 void TMainForm::window_port::set_caption(const std::string& text) {
@@ -123,7 +131,7 @@ void TMainForm::window_port::set_caption(const std::string& text) {
   form_.repaint();
 }
 
-TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, save_file_chooser* chooser)
+TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, file_chooser* chooser)
     : state_(state), binding_(state) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Velmora 2"));
@@ -135,7 +143,7 @@ TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, save_file_chooser
     messages = own_messages_.get();
   }
   if (!chooser) {
-    own_chooser_ = std::make_unique<save_dialog>(this);
+    own_chooser_ = std::make_unique<file_dialogs>(this);
     chooser = own_chooser_.get();
   }
   chooser_ = chooser;
@@ -365,6 +373,8 @@ void TMainForm::build_menu() {
       [this] { Computestatisticsforthedatabase1Click(); });
   add(database, "Savedatabasecontentas1", "Save data in a txt file",
       [this] { Savedatabasecontentas1Click(); });
+  add(database, "Comparewithanothertable1", "Compare with another table...",
+      [this] { Comparewithanothertable1Click(); });
   add(bar, "Tree1", "Tree", [this] { Tree1Click(); });
   add(bar, "About1", "About", [this] { About1Click(); });
   add(bar, "Close2", "Close", [this] { Close2Click(); });
@@ -453,36 +463,31 @@ void TMainForm::Importnewdiscoursestructures1Click() {
 }
 
 void TMainForm::Emptydatabase1Click() {
-  run_command([this] { lorvan::Emptydatabase1Click(state_, *port_); });
+  run_command([this] { lorvan::empty_database(state_, *port_); });
   show_lists();
 }
 
+// The reports: an empty table, a refused file or a failure ends the command with its message.
 void TMainForm::Computestatisticsforthedatabase1Click() {
   run_command([this] {
-    relation_table& table = *state_.table;
-    if (!table.is_empty()) {
-      if (std::optional<std::string> name = chooser_->choose_save_file()) {
-        const std::string point = locale_decimal_point();
-        write_report_file(*name, table.path(),
-                          [&](std::ostream& out) { write_statistics(table, out, point); });
-        table.last();
-        table.next();  // the report walks the table to its end
-      }
-    }
-    port_->show_message("Done!");
+    if (statistics_report(*state_.table, asked([this] { return chooser_->choose_save_file(); }),
+                          locale_decimal_point()))
+      port_->show_message("Done!");
   });
 }
 
 void TMainForm::Savedatabasecontentas1Click() {
   run_command([this] {
-    relation_table& table = *state_.table;
-    if (table.is_empty()) return;
-    std::optional<std::string> name = chooser_->choose_save_file();
-    if (!name) return;
-    write_report_file(*name, table.path(),
-                      [&](std::ostream& out) { write_text_export(table, out); });
-    table.last();
-    table.next();
+    text_export_report(*state_.table, asked([this] { return chooser_->choose_save_file(); }));
+  });
+}
+
+void TMainForm::Comparewithanothertable1Click() {
+  run_command([this] {
+    if (comparison_report(*state_.table, asked([this] { return chooser_->choose_table_file(); }),
+                          asked([this] { return chooser_->choose_save_file(); }),
+                          comparison_form::report, locale_decimal_point()))
+      port_->show_message("Done!");
   });
 }
 

@@ -25,16 +25,15 @@ namespace lorvan::ui {
 class TAboutForm;
 class TImportForm;
 class db_navigator;
-class save_file_chooser;
+class file_chooser;
 class tree_view;
 
 class TMainForm : public QMainWindow {
  public:
   // Messages and questions go to `messages` and file names come from `chooser`; both
-  // default to the window's own message boxes and SaveDialog1. The About box and the import
-  // dialog are created here, after the main window, and live as long as it does.
-  TMainForm(lorvan_state& state, lorvan_ui* messages = nullptr,
-            save_file_chooser* chooser = nullptr);
+  // default to the window's own message boxes and SaveDialog1 (or its open variant). The About box
+  // and the import dialog are created here, after the main window, and live as long as it does.
+  TMainForm(lorvan_state& state, lorvan_ui* messages = nullptr, file_chooser* chooser = nullptr);
   ~TMainForm() override;
 
   // Fills the two search lists and shows the first record.
@@ -54,6 +53,7 @@ class TMainForm : public QMainWindow {
   void Emptydatabase1Click();
   void Computestatisticsforthedatabase1Click();
   void Savedatabasecontentas1Click();
+  void Comparewithanothertable1Click();
   void Tree1Click();
   void About1Click();
   void Close2Click();
@@ -109,8 +109,8 @@ class TMainForm : public QMainWindow {
 
   lorvan_state& state_;
   std::unique_ptr<lorvan_ui> own_messages_;
-  std::unique_ptr<save_file_chooser> own_chooser_;
-  save_file_chooser* chooser_;
+  std::unique_ptr<file_chooser> own_chooser_;
+  file_chooser* chooser_;
   std::unique_ptr<window_port> port_;
   record_binding binding_;
   db_navigator* navigator_ = nullptr;

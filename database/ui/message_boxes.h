@@ -1,5 +1,6 @@
-// The window's side of Lorvan's user-interface port: modal message boxes, and what the two
-// reports ask for the file to write (save_dialog.h). Tests put scripted answers in their place.
+// The window's side of Lorvan's user-interface port: modal message boxes, and what the reports
+// ask for the files they read and write (save_dialog.h). Tests put scripted answers in their
+// place.
 #pragma once
 
 #include <QPointer>
@@ -26,11 +27,14 @@ class message_boxes : public lorvan_ui {
   QPointer<QWidget> owner_;
 };
 
-// Asks for the name of a file to write; none when the user cancels.
-class save_file_chooser {
+// Asks for the name of a file; none when the user cancels.
+class file_chooser {
  public:
-  virtual ~save_file_chooser() = default;
+  virtual ~file_chooser() = default;
+  // A file to write a report into.
   virtual std::optional<std::string> choose_save_file() = 0;
+  // Another relation table to read.
+  virtual std::optional<std::string> choose_table_file() = 0;
 };
 
 }  // namespace lorvan::ui

@@ -19,22 +19,22 @@ namespace lorvan::ui {
 
 namespace fs = std::filesystem;
 
-TSaveDialog::TSaveDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("SaveDialog1"));
-  setWindowTitle(QStringLiteral("Save As"));
+TSaveDialog::TSaveDialog(QWidget* parent, purpose use) : QDialog(parent), purpose_(use) {
+  const bool saving = use == purpose::save;
+  setObjectName(saving ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+  setWindowTitle(saving ? QStringLiteral("Save As") : QStringLiteral("Open"));
+  const QString mask = saving ? QStringLiteral("*.txt") : QStringLiteral("*.db");
   // The file list leaves room for the name below it.
-  browser_ = new folder_browser(this,
-                                {{QStringLiteral("*.txt"), QStringLiteral("*.txt")},
-                                 {QStringLiteral("*.*"), QStringLiteral("*.*")}},
-                                233);
+  browser_ =
+      new folder_browser(this, {{mask, mask}, {QStringLiteral("*.*"), QStringLiteral("*.*")}}, 233);
   browser_->files()->setSelectionMode(QAbstractItemView::SingleSelection);
   auto* label = new QLabel(QStringLiteral("File name:"), this);
   place_at(label, 224, 248);
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("FileNameEdit"));
   place(name_, 224, 264, 209, 21);
-  auto* save = new QPushButton(QStringLiteral("Save"), this);
-  save->setObjectName(QStringLiteral("SaveButton"));
+  auto* save = new QPushButton(saving ? QStringLiteral("Save") : QStringLiteral("Open"), this);
+  save->setObjectName(saving ? QStringLiteral("SaveButton") : QStringLiteral("OpenButton"));
   save->setDefault(true);
   place(save, 142, 328, 75, 25);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -66,6 +66,11 @@ TSaveDialog::TSaveDialog(QWidget* parent) : QDialog(parent) {
                name + QStringLiteral(" already exists.\nDo you want to replace it?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
+  report_missing = [this](const QString& name) {
+    QMessageBox::warning(
+        this, windowTitle(),
+        name + QStringLiteral("\nFile not found.\nCheck the file name and try again."));
+  };
   setFixedSize(scaled(440), scaled(360));
 }
 
@@ -86,20 +91,39 @@ void TSaveDialog::accept() {
     name_->clear();
     return;
   }
-  if (path.filename().native().find('.') == std::string::npos) path += ".txt";
-  if (fs::exists(fs::symlink_status(path, error)) &&
-      !confirm_replace(decode_field(path.filename().native())))
-    return;
+  if (purpose_ == purpose::open) {
+    if (!fs::exists(path, error)) {
+      report_missing(decode_field(path.filename().native()));
+      return;
+    }
+  } else {
+    if (path.filename().native().find('.') == std::string::npos) path += ".txt";
+    if (fs::exists(fs::symlink_status(path, error)) &&
+        !confirm_replace(decode_field(path.filename().native())))
+      return;
+  }
   chosen_ = path.native();
   QDialog::accept();
 }
 
-std::optional<std::string> save_dialog::choose_save_file() {
-  TSaveDialog dialog(owner_);
+namespace {
+
+std::optional<std::string> choose(QWidget* owner, TSaveDialog::purpose use) {
+  TSaveDialog dialog(owner, use);
   std::error_code error;
   dialog.browser().change_folder(fs::current_path(error));
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.chosen();
+}
+
+}  // namespace
+
+std::optional<std::string> file_dialogs::choose_save_file() {
+  return choose(owner_, TSaveDialog::purpose::save);
+}
+
+std::optional<std::string> file_dialogs::choose_table_file() {
+  return choose(owner_, TSaveDialog::purpose::open);
 }
 
 }  // namespace lorvan::ui

@@ -1,6 +1,7 @@
-// SaveDialog1, where the two reports ask for the file to write. The folder is chosen through
-// the folder browser of the import dialog, so that a folder whose name is not valid UTF-8 is
-// listed and chosen like any other; the file is typed or picked from the folder's files.
+// SaveDialog1, where the reports ask for the file to write, and its open variant, where the
+// comparison asks for the other annotator's table. The folder is chosen through the folder
+// browser of the import dialog, so that a folder whose name is not valid UTF-8 is listed and
+// chosen like any other; the file is typed or picked from the folder's files.
 #pragma once
 
 #include <QDialog>
@@ -18,10 +19,12 @@ namespace lorvan::ui {
 
 class folder_browser;
 
-// Default extension "txt", filters "*.txt" and "*.*".
+// Saving: default extension "txt", filters "*.txt" and "*.*". Opening (OpenDialog1): filters
+// "*.db" and "*.*", and only an existing file is chosen.
 class TSaveDialog : public QDialog {
  public:
-  explicit TSaveDialog(QWidget* parent = nullptr);
+  enum class purpose { save, open };
+  explicit TSaveDialog(QWidget* parent = nullptr, purpose use = purpose::save);
 
   folder_browser& browser() { return *browser_; }
   QLineEdit* name_edit() const { return name_; }
@@ -31,12 +34,17 @@ class TSaveDialog : public QDialog {
   // Asked, with the file's name as shown, before an existing file is chosen; a message box
   // with Yes and No unless something else is put here.
   std::function<bool(const QString& name)> confirm_replace;
+  // Told, with the file's name as shown, that the file to open is not there; a message box
+  // unless something else is put here.
+  std::function<void(const QString& name)> report_missing;
 
-  // "Save": a file name without an extension gets ".txt"; the name of a folder opens that
-  // folder instead; an existing file is chosen only once the user agrees to replace it.
+  // The name of a folder opens that folder instead. "Save": a file name without an extension
+  // gets ".txt"; an existing file is chosen only once the user agrees to replace it. "Open":
+  // only an existing file is chosen.
   void accept() override;
 
  private:
+  purpose purpose_;
   folder_browser* browser_;
   QLineEdit* name_;
   // The file last picked from the list: its name as shown and as the bytes it is.
@@ -45,12 +53,13 @@ class TSaveDialog : public QDialog {
   std::optional<std::string> chosen_;
 };
 
-// The window's save_file_chooser: TSaveDialog, opened on the current folder. Returns the
-// path in the bytes of file names.
-class save_dialog : public save_file_chooser {
+// The window's file_chooser: TSaveDialog for saving or opening, on the current folder.
+// Returns the path in the bytes of file names.
+class file_dialogs : public file_chooser {
  public:
-  explicit save_dialog(QWidget* owner) : owner_(owner) {}
+  explicit file_dialogs(QWidget* owner) : owner_(owner) {}
   std::optional<std::string> choose_save_file() override;
+  std::optional<std::string> choose_table_file() override;
 
  private:
   QPointer<QWidget> owner_;

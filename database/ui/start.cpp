@@ -21,7 +21,7 @@ gui_arguments parse_gui_arguments(const std::vector<std::string>& args) {
 }
 
 std::unique_ptr<lorvan_program> start_lorvan(const std::filesystem::path& database,
-                                             lorvan_ui* messages, save_file_chooser* chooser) {
+                                             lorvan_ui* messages, file_chooser* chooser) {
   auto program = std::make_unique<lorvan_program>();
   program->state.table = std::make_unique<relation_table>(database);
   program->main_form = std::make_unique<TMainForm>(program->state, messages, chooser);

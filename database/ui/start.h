@@ -37,6 +37,6 @@ struct lorvan_program {
 // About box and the import dialog, fills the search lists and shows the first record.
 std::unique_ptr<lorvan_program> start_lorvan(const std::filesystem::path& database,
                                              lorvan_ui* messages = nullptr,
-                                             save_file_chooser* chooser = nullptr);
+                                             file_chooser* chooser = nullptr);
 
 }  // namespace lorvan::ui

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "tests/database/reports/record_fixture.h"
 
@@ -61,7 +62,8 @@ TEST_F(LorvanCommands, ReportsOfTheFixtureTableMatchTheGoldenFiles) {
 // Nothing is written, and an old OUT must not pass for a fresh report: exit 1.
 TEST_F(LorvanCommands, EmptyTableWritesNoReport) {
   write_bytes(file("old.txt"), "an old report\n");
-  for (const std::string command : {"stats", "export"}) {
+  for (const std::string& command :
+       {std::string("stats"), std::string("export"), "compare '" + file("other.db") + "'"}) {
     for (const char* out_file : {"report.txt", "old.txt"}) {
       EXPECT_EQ(lorvan(command + " '" + file(out_file) + "'"), 1) << command;
       EXPECT_EQ(out, "");
@@ -183,6 +185,13 @@ TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
             "t.rs3.lorvan,1,1,Joint,1,1,2,2,1,,,but,Beginning,marker presence\r\n");
 
   // Failures leave no file behind, and a missing other table is not created.
+  const auto entries = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = entries();
   EXPECT_EQ(lorvan("compare '" + file("none.db") + "' '" + file("x.txt") + "'"), 1);
   EXPECT_NE(err.find("none.db"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(file("none.db")));
@@ -191,11 +200,20 @@ TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
   EXPECT_EQ(lorvan("compare '" + file("Lorvan.db") + "' '" + file("x.txt") + "'"), 1);
   // OUT never replaces the other annotator's table.
   EXPECT_EQ(lorvan("compare '" + other + "' '" + other + "'"), 1);
+  EXPECT_EQ(err, "lorvan: cannot write " + other + ": it is the database file (" + other +
+                     "); choose another file\n");
   EXPECT_EQ(read_bytes(other), other_bytes);
   EXPECT_EQ(lorvan("compare '" + other + "'"), 2);
   EXPECT_FALSE(fs::exists(file("x.txt")));
-  for (const auto& entry : fs::directory_iterator(dir_))
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  // A report that fails half way must not leave its temporary file (hidden, named by the
+  // process) behind either, whatever it is called: no entry comes or goes.
+  EXPECT_EQ(lorvan("--help >/dev/null; ulimit -f 1; trap '' XFSZ; '" + std::string(LORVAN_BIN) +
+                   "' --db '" + file("Lorvan.db") + "' compare '" + other + "' '" +
+                   file("agreement.txt") + "'"),
+            1);
+  EXPECT_NE(err.find("cannot write " + file("agreement.txt")), std::string::npos) << err;
+  EXPECT_EQ(read_bytes(file("agreement.txt")), report);
+  EXPECT_EQ(entries(), before);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// Field encodings in the window, and screenshots of the three windows.
+// Field encodings in the window, and screenshots of the three windows and the Database menu.
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QSet>
 #include <QTest>
 
 #include "database/ui/about_form.h"
@@ -85,8 +88,27 @@ TEST_F(windows_test, TypedTextTakesTheEncodingOfTheWholeText) {
   EXPECT_FALSE(table().editing());
 }
 
-// Grabs the three windows over real records: a corpus document converted by Tessmark when
-// LORVAN_SCREENSHOT_RECORDS names its .lorvan file, else a few hand-made records.
+// Saves a grab of `window` as NAME.png in the screenshot folder. The picture has the window's
+// size, shows more than an empty face (text and frames give many colours), and is written.
+void save_screenshot(QWidget& window, const char* name) {
+  const QPixmap shot = window.grab();
+  ASSERT_FALSE(shot.isNull()) << name;
+  EXPECT_EQ(shot.deviceIndependentSize().toSize(), window.size()) << name;
+  const QImage image = shot.toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 8) << name << " shows next to nothing";
+  const QString out = QString::fromLatin1(SCREENSHOT_DIR);
+  ASSERT_TRUE(QDir().mkpath(out));
+  const QString path = out + "/" + QString::fromLatin1(name) + ".png";
+  ASSERT_TRUE(image.save(path)) << path.toStdString();
+  EXPECT_EQ(QImage(path).size(), image.size()) << name;
+}
+
+// Grabs the three windows and the Database menu over real records: a corpus document converted
+// by Tessmark when LORVAN_SCREENSHOT_RECORDS names its .lorvan file, else a few hand-made
+// records.
 TEST_F(windows_test, Screenshots) {
   std::vector<fs::path> files;
   if (const char* records = std::getenv("LORVAN_SCREENSHOT_RECORDS")) {
@@ -105,18 +127,20 @@ TEST_F(windows_test, Screenshots) {
   }
   fill(files);
   TMainForm& form = start();
-  const QString out = QString::fromLatin1(SCREENSHOT_DIR);
-  QDir().mkpath(out);
-  form.grab().save(out + "/main_form.png");
+  save_screenshot(form, "main_form");
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("Database1"));
+  ASSERT_NE(menu, nullptr);
+  menu->popup(form.mapToGlobal(QPoint(0, form.menuBar()->height())));
+  save_screenshot(*menu, "database_menu");
+  menu->hide();
   TImportForm& import = form.import_form();
   import.change_folder(QString::fromStdString(files[0].parent_path().string()));
   import.show();
-  import.grab().save(out + "/import_form.png");
+  save_screenshot(import, "import_form");
   import.hide();
   form.about_form().show();
-  form.about_form().grab().save(out + "/about_form.png");
+  save_screenshot(form.about_form(), "about_form");
   form.about_form().hide();
-  SUCCEED() << "screenshots in " << out.toStdString();
 }
 
 }  // namespace

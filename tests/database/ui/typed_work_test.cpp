@@ -202,7 +202,7 @@ TEST_F(windows_test, EveryRouteStopsAtAnEditThatCannotBeStored) {
     QTest::keyClick(next_text, Qt::Key_Space);
   });
   routes.emplace_back("the window's close box", [&] { EXPECT_FALSE(form.close()); });
-  ASSERT_GE(routes.size(), 18u);  // 7 menu items, 9 buttons, 2 more ways
+  ASSERT_GE(routes.size(), 19u);  // 8 menu items, 9 buttons, 2 more ways
 
   for (const auto& [route, run] : routes) {
     ui_.messages.clear();

@@ -55,13 +55,18 @@ class scripted_ui : public lorvan_ui {
   }
 };
 
-class scripted_chooser : public save_file_chooser {
+// Gives `answer` for a file to write and `table_answer` for a table to read; counts both.
+class scripted_chooser : public file_chooser {
  public:
   std::optional<std::string> choose_save_file() override {
     ++asked;
     return answer;
   }
-  std::optional<std::string> answer;
+  std::optional<std::string> choose_table_file() override {
+    ++asked;
+    return table_answer;
+  }
+  std::optional<std::string> answer, table_answer;
   int asked = 0;
 };
 

@@ -178,6 +178,7 @@ TEST_F(windows_test, ControlsCarryTheirNamesHintsReadOnlyStateAndTabOrder) {
       {"Emptydatabase1", "Empty database"},
       {"Computestatisticsforthedatabase1", "Compute statistics for the database"},
       {"Savedatabasecontentas1", "Save data in a txt file"},
+      {"Comparewithanothertable1", "Compare with another table..."},
       {"About1", "About"},
       {"Close2", "Close"}};
   EXPECT_NE(filled.findChild<QMenuBar*>(QStringLiteral("MainMenu1")), nullptr);
@@ -431,12 +432,13 @@ TEST_F(windows_test, EmptyingAndReportsGoThroughTheirQuestionsAndTheSaveDialog) 
   const std::string exported = read_file(dir_ / "export.txt");
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 6);
   EXPECT_TRUE(ui_.messages.empty());
-  // Statistics: "Done!" also when the dialog is cancelled.
+  // Statistics: a cancelled dialog writes nothing and says nothing; "Done!" tells of a file.
   chooser_.answer.reset();
   form.Computestatisticsforthedatabase1Click();
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Done!"});
+  EXPECT_TRUE(ui_.messages.empty());
   chooser_.answer = (dir_ / "stats.txt").string();
   form.Computestatisticsforthedatabase1Click();
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Done!"});
   EXPECT_EQ(read_file(dir_ / "stats.txt").rfind("*** Relations and their frequency", 0), 0u);
   // Emptying: OK, then No to saving.
   ui_.messages.clear();

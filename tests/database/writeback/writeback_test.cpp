@@ -13,6 +13,7 @@
 
 #include "database/import.h"
 #include "tests/database/reports/record_fixture.h"
+#include "tests/database/writeback/disk_faults.h"
 #include "tests/database/writeback/scripted_ui.h"
 
 namespace lorvan {
@@ -148,7 +149,7 @@ TEST_F(WriteBack, RoundTripKeepsEveryAnnotation) {
 
   std::vector<record_values> before = records();
   scripted_ui empty_ui({true, false});
-  EXPECT_EQ(Emptydatabase1Click(state_, empty_ui), empty_outcome::emptied);
+  EXPECT_EQ(empty_database(state_, empty_ui), empty_outcome::emptied);
   EXPECT_TRUE(state_.table->is_empty());
   import(path("t01.rs3.lorvan"));
   import(path("t02.rs3.lorvan"));
@@ -380,14 +381,14 @@ TEST_F(WriteBack, Emptying) {
 
   fill();
   scripted_ui cancel({false});
-  EXPECT_EQ(Emptydatabase1Click(state_, cancel), empty_outcome::cancelled);
+  EXPECT_EQ(empty_database(state_, cancel), empty_outcome::cancelled);
   EXPECT_EQ(cancel.questions, std::vector<std::string>{sure});
   EXPECT_FALSE(state_.table->is_empty());
   EXPECT_EQ(state_.relation_list.size(), 3u);
   EXPECT_EQ(state_.text_list.size(), 1u);
 
   scripted_ui no({true, false});
-  EXPECT_EQ(Emptydatabase1Click(state_, no), empty_outcome::emptied);
+  EXPECT_EQ(empty_database(state_, no), empty_outcome::emptied);
   EXPECT_EQ(no.questions, (std::vector<std::string>{sure, save}));
   EXPECT_EQ(no.messages, std::vector<std::string>{"Database is empty!"});
   EXPECT_TRUE(state_.table->is_empty());
@@ -396,13 +397,13 @@ TEST_F(WriteBack, Emptying) {
 
   fill();
   scripted_ui yes({true, true});
-  EXPECT_EQ(Emptydatabase1Click(state_, yes), empty_outcome::emptied);
+  EXPECT_EQ(empty_database(state_, yes), empty_outcome::emptied);
   EXPECT_TRUE(state_.table->is_empty());
   EXPECT_NE(read_bytes(path("t01.rs3.lorvan")).find("#so#"), std::string::npos);
 
   // Already empty: only the first question.
   scripted_ui again({true});
-  EXPECT_EQ(Emptydatabase1Click(state_, again), empty_outcome::emptied);
+  EXPECT_EQ(empty_database(state_, again), empty_outcome::emptied);
   EXPECT_EQ(again.questions, std::vector<std::string>{sure});
   EXPECT_EQ(again.messages, std::vector<std::string>{"Database is empty!"});
 
@@ -411,7 +412,7 @@ TEST_F(WriteBack, Emptying) {
   fill();
   fs::rename(dir_, dir_.string() + "_moved");
   scripted_ui failing({true, true});
-  EXPECT_EQ(Emptydatabase1Click(state_, failing), empty_outcome::store_failed);
+  EXPECT_EQ(empty_database(state_, failing), empty_outcome::store_failed);
   fs::rename(dir_.string() + "_moved", dir_);
   EXPECT_EQ(records().size(), 3u);
   EXPECT_TRUE(state_.relation_list.empty() && state_.text_list.empty());
@@ -484,6 +485,33 @@ TEST_F(WriteBack, LongNamesAndCtrlZAreWritten) {
   EXPECT_FALSE(ImportRecordFile(state_, ui_import, path(".lvw-Ab12Cd")).has_value());
 }
 
+// Each way the disk can fail while a text is written back: the store stops with a message
+// naming the file and the system's reason, the old file stays whole and nothing is left beside
+// it; with the disk well again the same store goes through.
+TEST_F(WriteBack, DiskFailuresKeepTheOldFileWhole) {
+  write_bytes(path("t.lorvan"), "old\r\n");
+  add_text(path("t.lorvan"));
+  for (const testing::disk_fault& fault : testing::disk_faults) {
+    SCOPED_TRACE(fault.what);
+    scripted_ui ui;
+    {
+      testing::fault_in_place failing(fault);
+      EXPECT_FALSE(StoreData(state_, ui).completed);
+    }
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               "Error: the data could not be stored in the file " +
+                               path("t.lorvan") + " (" + atomic_file::error_text(fault.error) +
+                               "). That file was left as it was, and the texts after it "
+                               "were not stored."});
+    EXPECT_EQ(read_bytes(path("t.lorvan")), "old\r\n");
+    EXPECT_EQ(files_here(), std::set<std::string>{"t.lorvan"});
+  }
+  scripted_ui ui;
+  EXPECT_TRUE(StoreData(state_, ui).completed);
+  EXPECT_EQ(read_bytes(path("t.lorvan")),
+            "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("t.lorvan") + "#0######\r\n");
+}
+
 // A failing fsync closes the file it failed on, and a failure without a reason is not
 // reported as "Success".
 TEST_F(WriteBack, FailedSyncReleasesTheFile) {
@@ -522,14 +550,14 @@ TEST_F(WriteBack, EmptyingAsksAgainWhenTextsWereLeftOut) {
       path("notes.txt") + "\nEmpty the database anyway?";
 
   scripted_ui no({true, true, false});
-  EXPECT_EQ(Emptydatabase1Click(state_, no), empty_outcome::texts_left_out);
+  EXPECT_EQ(empty_database(state_, no), empty_outcome::texts_left_out);
   ASSERT_EQ(no.questions.size(), 3u);
   EXPECT_EQ(no.questions[2], again);
   EXPECT_EQ(no.messages.back(), "The database was not emptied.");
   EXPECT_EQ(records().size(), 2u);
 
   scripted_ui yes({true, true, true});
-  EXPECT_EQ(Emptydatabase1Click(state_, yes), empty_outcome::emptied);
+  EXPECT_EQ(empty_database(state_, yes), empty_outcome::emptied);
   EXPECT_TRUE(state_.table->is_empty());
 }
 
