@@ -209,7 +209,7 @@ TEST_F(window_reports, CompareThroughTheDialogsWritesWhatTheCommandLineWrites) {
 TEST_F(window_reports, OpenDialogChoosesOnlyAFileThatIsThere) {
   const fs::path folder = dir_ / "Gr\xFCn";
   fs::create_directories(folder);
-  std::ofstream(folder / "b\xF6b") << "no extension";
+  std::ofstream(folder / "b\xF6" "b") << "no extension";
   TSaveDialog dialog(nullptr, TSaveDialog::purpose::open);
   std::vector<QString> missing;
   dialog.report_missing = [&](const QString& name) { missing.push_back(name); };
@@ -225,7 +225,7 @@ TEST_F(window_reports, OpenDialogChoosesOnlyAFileThatIsThere) {
   files->setCurrentRow(0);
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(dialog.chosen(), (folder / "b\xF6b").string());
+  EXPECT_EQ(dialog.chosen(), (folder / "b\xF6" "b").string());
   EXPECT_EQ(missing.size(), 1u);
 }
 
