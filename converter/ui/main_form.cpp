@@ -449,18 +449,6 @@ void TMainForm::output_toggled(std::size_t index) {
   }
 }
 
-void TMainForm::RadioButton3Click() { source_chosen(0); }
-void TMainForm::RadioButton4Click() { source_chosen(1); }
-void TMainForm::CheckBox1Click() { output_toggled(box_index(CheckBox1)); }
-void TMainForm::CheckBox2Click() { output_toggled(box_index(CheckBox2)); }
-void TMainForm::CheckBox4Click() { output_toggled(box_index(CheckBox4)); }
-void TMainForm::CheckBox5Click() { output_toggled(box_index(CheckBox5)); }
-
-std::size_t TMainForm::box_index(const QCheckBox* box) const {
-  return static_cast<std::size_t>(std::find(output_boxes_.begin(), output_boxes_.end(), box) -
-                                  output_boxes_.begin());
-}
-
 void TMainForm::Button1Click() {
   if (const std::optional<QString> path = host_.choose_file(this)) Edit1->setText(*path);
 }

@@ -75,12 +75,6 @@ class TMainForm : public QWidget, public run_ui {
   void FormCreate();
   void Button1Click();
   void Button2Click();
-  void RadioButton3Click();
-  void RadioButton4Click();
-  void CheckBox1Click();
-  void CheckBox2Click();
-  void CheckBox4Click();
-  void CheckBox5Click();
 
   // One radio button per row of the sources table and one check box per row of the outputs
   // table, in table order; the named controls above point into these.
@@ -115,7 +109,6 @@ class TMainForm : public QWidget, public run_ui {
   void location_chosen(int index);
   void source_chosen(std::size_t index);
   void output_toggled(std::size_t index);
-  std::size_t box_index(const QCheckBox* box) const;
   void show_idle();
   void update_signal_box();
 
