@@ -65,6 +65,14 @@ std::size_t line_ends(std::string_view text) {
   return count;
 }
 
+// The element that starts at `at`: up to the next element or the end of its line, so that
+// elements written on one line are each read.
+std::string_view element_at(std::string_view text, std::size_t at) {
+  std::size_t end = text.find_first_of("<\r\n", at + 1);
+  if (end == std::string_view::npos) end = text.size();
+  return text.substr(at, end - at);
+}
+
 // "38-39": the two nodes of a secondary edge. "-1" is a number, however wrong.
 bool is_secondary_edge(std::string_view source) {
   const std::size_t dash = source.find('-');
@@ -85,30 +93,25 @@ class signal_scanner {
   rs3_signal_set read() {
     number_tokens(state_, set_);
     std::string_view text = source_.text();
-    // Only signal lines matter: jump from one to the next, counting the line ends passed
-    // for messages.
-    std::size_t line_start = 0;
+    // Only signals matter: jump from one to the next, counting the line ends passed for
+    // messages.
+    std::size_t counted_to = 0;
     std::size_t line_number = 1;
     for (std::size_t at = text.find("<signal "); at != std::string_view::npos;
          at = text.find("<signal ", at + 1)) {
-      std::size_t begin = text.find_last_of("\r\n", at);
-      begin = begin == std::string_view::npos ? 0 : begin + 1;
-      if (begin < line_start) continue;  // a second signal on a line already read
-      line_number += line_ends(text.substr(line_start, begin - line_start));
-      std::size_t end = text.find_first_of("\r\n", at);
-      if (end == std::string_view::npos) end = text.size();
+      line_number += line_ends(text.substr(counted_to, at - counted_to));
+      counted_to = at;
+      const std::string_view element = element_at(text, at);
       if (problems_ == nullptr) {
-        read_signal(text.substr(begin, end - begin), begin, line_number);
+        read_signal(element, at, line_number);
       } else {
         // A check goes on past an error, to tell every one.
         try {
-          read_signal(text.substr(begin, end - begin), begin, line_number);
+          read_signal(element, at, line_number);
         } catch (const run_failure& failure) {
           problems_->push_back({line_number, true, without_position(failure.what(), line_number)});
         }
       }
-      line_start = begin;
-      at = end;
     }
     return std::move(set_);
   }
@@ -248,15 +251,12 @@ class relation_notes_scanner {
       const std::string_view rest = text.substr(at);
       const bool signal = rest.substr(0, 8) == "<signal ";
       if (!signal && rest.substr(0, 9) != "<secedge ") continue;
-      std::size_t end = text.find_first_of("\r\n", at);
-      if (end == std::string_view::npos) end = text.size();
-      const std::string_view element = text.substr(at, end - at);
+      const std::string_view element = element_at(text, at);
       if (signal) {
         read_signal(element, at);
       } else {
         read_secondary_edge(element, at);
       }
-      at = end - 1;
     }
     return std::move(notes_);
   }
