@@ -272,7 +272,8 @@ class dis_parser {
   }
 
   void add_multinuc_name(const std::string& name) {
-    if (!is_multinuclear(state_, name)) add_multinuc_relation(state_, log_, name);
+    if (!is_multinuclear(state_, name))
+      add_multinuc_relation(state_, log_, name, source_.path(), 0);
   }
 
   void skip_spaces() {
@@ -295,7 +296,7 @@ class dis_parser {
   }
 
   [[noreturn]] void fail(std::size_t offset, const std::string& what) {
-    throw run_failure(source_.where(offset) + what);
+    throw source_.failure(offset, what);
   }
 
   tessmark_state& state_;

@@ -87,7 +87,7 @@ bool is_secondary_edge(std::string_view source) {
 class signal_scanner {
  public:
   signal_scanner(const tessmark_state& state, conversion_log& log, const std::string& path,
-                 const std::vector<std::string>& types, std::vector<signal_problem>* problems)
+                 const std::vector<std::string>& types, std::vector<finding>* problems)
       : state_(state), log_(log), source_(path), types_(types), problems_(problems) {}
 
   rs3_signal_set read() {
@@ -109,7 +109,7 @@ class signal_scanner {
         try {
           read_signal(element, at, line_number);
         } catch (const run_failure& failure) {
-          problems_->push_back({line_number, true, without_position(failure.what(), line_number)});
+          problems_->push_back(failure.found());
         }
       }
     }
@@ -204,31 +204,26 @@ class signal_scanner {
   }
 
   void warn(const rs3_signal& signal, const std::string& what) {
-    const std::string text = signal.type + " signal of source " + signal.source + " (tokens " +
-                             signal.token_list + ") " + what;
+    finding found =
+        make_finding(finding::level::warning, source_.path(), static_cast<int>(signal.line),
+                     signal.type + " signal of source " + signal.source + " (tokens " +
+                         signal.token_list + ") " + what);
     if (problems_ != nullptr) {
-      problems_->push_back({signal.line, false, text});
+      problems_->push_back(std::move(found));
       return;
     }
-    if (!state_.warnings_enabled) return;
-    log_.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + text);
-  }
-
-  // A reader's message without the "path:line: " in front.
-  std::string without_position(const std::string& message, std::size_t line) const {
-    const std::string prefix = source_.path() + ":" + std::to_string(line) + ": ";
-    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+    log_.warning(std::move(found), state_.warnings_enabled);
   }
 
   [[noreturn]] void fail(std::size_t offset, const std::string& what) {
-    throw run_failure(source_.where(offset) + what);
+    throw source_.failure(offset, what);
   }
 
   const tessmark_state& state_;
   conversion_log& log_;
   byte_source source_;
   const std::vector<std::string>& types_;
-  std::vector<signal_problem>* problems_;
+  std::vector<finding>* problems_;
   rs3_signal_set set_;
   std::vector<std::vector<int>> children_;  // built at the first signal that needs it
   // Signals read so far, by node, type and subtype, and tokens, with their lines.
@@ -328,7 +323,7 @@ std::vector<std::string> split_signal_types(std::string_view list) {
 
 rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log,
                                 const std::string& path, const std::vector<std::string>& types,
-                                std::vector<signal_problem>* problems) {
+                                std::vector<finding>* problems) {
   return signal_scanner(state, log, path, types, problems).read();
 }
 
