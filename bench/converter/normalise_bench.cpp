@@ -25,15 +25,6 @@
 namespace tessmark {
 namespace {
 
-class quiet_ui : public run_ui {
- public:
-  void show_message(const std::string&) override {}
-  void set_caption(const std::string&) override {}
-  void set_busy(bool) override {}
-  void log_cleared() override {}
-  void log_added(const std::string&) override {}
-};
-
 // One segment or group line of an RS3 body, by its raw id.
 struct element {
   bool group = false;
@@ -166,7 +157,7 @@ void set_counters(benchmark::State& bench, int segments) {
 void run_rs3(benchmark::State& bench, const std::vector<element>& elements, int segments,
              const std::string& name) {
   const auto path = write_rs3(elements, name);
-  quiet_ui ui;
+  silent_ui ui;
   conversion_log log(ui);
   tessmark_state state;
   for (auto _ : bench) {
@@ -220,7 +211,7 @@ std::filesystem::path write_flat_dis(int leaves) {
 void BM_dis_flat_read(benchmark::State& bench) {
   const int leaves = static_cast<int>(bench.range(0));
   const auto path = write_flat_dis(leaves);
-  quiet_ui ui;
+  silent_ui ui;
   conversion_log log(ui);
   tessmark_state state;
   for (auto _ : bench) {
@@ -235,7 +226,7 @@ BENCHMARK(BM_dis_flat_read)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMi
 void BM_table_nested(benchmark::State& bench) {
   const int segments = static_cast<int>(bench.range(0));
   const auto table = table_of(document_generator(segments).generate(), segments);
-  quiet_ui ui;
+  silent_ui ui;
   conversion_log log(ui);
   tessmark_state state;
   for (auto _ : bench) {
