@@ -1,5 +1,7 @@
 #include "converter/conversion_log.h"
 
+#include <utility>
+
 namespace tessmark {
 
 void conversion_log::clear() {
@@ -13,7 +15,35 @@ void conversion_log::log_line(const std::string& line) {
   ui_.log_added(line);
 }
 
-void conversion_log::report_error(const std::string& message) {
+fatal_stop::fatal_stop(finding found)
+    : std::runtime_error(found.message()), found_(std::move(found)) {}
+
+run_failure::run_failure(const std::string& message) : std::runtime_error(message) {
+  found_.text = message;
+}
+
+run_failure::run_failure(finding found)
+    : std::runtime_error(found.place() + found.message()), found_(std::move(found)) {}
+
+void conversion_log::set_current_file(const std::string& path) {
+  current_file_ = path;
+  findings_.clear();
+}
+
+const finding& conversion_log::keep(finding found) {
+  if (found.file.empty()) found.file = current_file_;
+  findings_.push_back(std::move(found));
+  return findings_.back();
+}
+
+void conversion_log::warning(finding found, bool shown) {
+  const finding& kept = keep(std::move(found));
+  if (shown) log_line("\t" + kept.message());
+}
+
+void conversion_log::error(finding found) {
+  const finding& kept = keep(std::move(found));
+  const std::string message = kept.message();
   ui_.show_message(message);
   log_line("\t" + message);
 }
@@ -24,20 +54,18 @@ void conversion_log::file_error(const std::string& message) {
   log_line("\t" + message);
 }
 
-std::string conversion_log::where_or_current(const std::string& where) const {
-  if (!where.empty() || current_file_.empty()) return where;
-  return current_file_ + ": ";
-}
-
-void conversion_log::fatal_error(const std::string& message, const std::string& where) {
-  ui_.show_fatal_message(where_or_current(where), message);
+void conversion_log::fatal(finding found) {
+  const finding& kept = keep(std::move(found));
+  const std::string message = kept.message();
+  ui_.show_fatal_message(kept.place(), message);
   log_line("\t" + message);
-  throw fatal_stop(message);
+  throw fatal_stop(kept);
 }
 
-void conversion_log::fatal_without_log(const std::string& message, const std::string& where) {
-  ui_.show_fatal_message(where_or_current(where), message);
-  throw fatal_stop(message);
+void conversion_log::fatal_unlogged(finding found) {
+  const finding& kept = keep(std::move(found));
+  ui_.show_fatal_message(kept.place(), kept.message());
+  throw fatal_stop(kept);
 }
 
 }  // namespace tessmark

@@ -1,12 +1,15 @@
 // The conversion log and the small user-interface port through which a run shows messages,
 // captions, the busy state and the log, with the two exceptions that end a run or the program.
-// The readers and the repair passes see only this, never the run itself.
+// The readers and the repair passes see only this, never the run itself: they hand it their
+// findings, and it tells them.
 #pragma once
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "converter/finding.h"
 
 namespace tessmark {
 
@@ -34,10 +37,25 @@ class run_ui {
   virtual void show_file_error(const std::string& line) { (void)line; }
 };
 
-// Ends the program: the message has been shown (and logged, where the step logs it).
+// A user interface that shows nothing, for runs whose findings are told another way.
+class silent_ui : public run_ui {
+ public:
+  void show_message(const std::string&) override {}
+  void set_caption(const std::string&) override {}
+  void set_busy(bool) override {}
+  void log_cleared() override {}
+  void log_added(const std::string&) override {}
+};
+
+// Ends the program: the message has been shown (and logged, where the step logs it). The
+// message is the finding's.
 class fatal_stop : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit fatal_stop(finding found);
+  const finding& found() const { return found_; }
+
+ private:
+  finding found_;
 };
 
 // Ends the run: an unreadable file, an invalid integer, an output that cannot be written.
@@ -45,7 +63,15 @@ class fatal_stop : public std::runtime_error {
 // integer"). Files written so far stay; the log is not saved.
 class run_failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // A failure that is no finding in a file's text (an output that cannot be written); the
+  // message says all, and found() holds it as its text.
+  explicit run_failure(const std::string& message);
+  // The finding, after its place.
+  explicit run_failure(finding found);
+  const finding& found() const { return found_; }
+
+ private:
+  finding found_;
 };
 
 // The lines of one run, mirrored to the user interface as they are added.
@@ -55,32 +81,42 @@ class conversion_log {
 
   void clear();
   void log_line(const std::string& line);
-  // Shows the message, then logs a tab and the message; the run goes on.
-  void report_error(const std::string& message);
+
+  // What the readers and the repair passes find in the current file. A finding without a file
+  // is about the current file. Each is kept among findings(), and:
+  // a warning is logged after a tab when `shown` (the user asked for warnings);
+  void warning(finding found, bool shown);
+  // an error that leaves the current file without a tree is shown, then logged after a tab,
+  // and the run goes on;
+  void error(finding found);
+  // an error that ends the program is shown with its place (the console puts it in front), then
+  // logged after a tab, and throws fatal_stop;
+  [[noreturn]] void fatal(finding found);
+  // or the same without a log line.
+  [[noreturn]] void fatal_unlogged(finding found);
+  // The findings of the current file so far, in order.
+  const std::vector<finding>& findings() const { return findings_; }
+
   // A file whose outputs, or some of them, are not written; the message names the file and
   // the reason. It is shown as a file error and logged after a tab; the run goes on to
   // "Done!" but counts as failed.
   void file_error(const std::string& message);
   // How many file errors the run has had.
   std::size_t file_errors() const { return file_errors_; }
-  // As report_error, then ends the program by throwing fatal_stop. `where` names the file
-  // and line ("t01.rs3:40: "); left empty, the file being converted is named.
-  [[noreturn]] void fatal_error(const std::string& message, const std::string& where = {});
-  // Shows the message and ends the program without a log line.
-  [[noreturn]] void fatal_without_log(const std::string& message, const std::string& where = {});
-
-  // The input being converted, named by fatal errors that know no line of their own.
-  void set_current_file(const std::string& path) { current_file_ = path; }
+  // The input being converted, named by findings that name no file of their own. Its findings
+  // start anew.
+  void set_current_file(const std::string& path);
 
   const std::vector<std::string>& lines() const { return lines_; }
   run_ui& ui() { return ui_; }
 
  private:
-  std::string where_or_current(const std::string& where) const;
+  const finding& keep(finding found);
 
   run_ui& ui_;
   std::vector<std::string> lines_;
   std::string current_file_;
+  std::vector<finding> findings_;
   std::size_t file_errors_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "converter/formats.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "converter/readers/readers.h"
@@ -55,15 +56,36 @@ const std::vector<source_format>& sources() {
 
 const std::vector<output_format>& outputs() {
   static const std::vector<output_format> rows = {
-      {"logical-structure", "write FILE_RSTrees.txt, and FILE_segmentos.txt with the texts",
-       "Produce Vindel logical structure", output_input::tree, "_RSTrees.txt",
+      {"logical-structure",
+       "write FILE_RSTrees.txt, and FILE_segmentos.txt with the texts",
+       "Produce Vindel logical structure",
+       output_input::tree,
+       "_RSTrees.txt",
        [](tessmark_state& state, conversion_log&, const conversion_options& options,
           const std::string& path) {
          write_logical_structure(state, path, options.spans_in_structure);
        },
-       "", nullptr},
-      {"relation-records", "write the relation record file FILE.lorvan",
-       "Produce Velmora input data", output_input::tree, ".lorvan",
+       "",
+       nullptr,
+       {{"spans-in-structure",
+         "",
+         "",
+         "put the segment texts into FILE_RSTrees.txt instead",
+         "Include text spans in the structure",
+         "Store text spans in an independent file",
+         "",
+         {},
+         false,
+         [](conversion_options& options, const std::string&) {
+           options.spans_in_structure = true;
+           return std::string();
+         },
+         [](const conversion_options& options) { return options.spans_in_structure; }}}},
+      {"relation-records",
+       "write the relation record file FILE.lorvan",
+       "Produce Velmora input data",
+       output_input::tree,
+       ".lorvan",
        [](tessmark_state& state, conversion_log& log, const conversion_options& options,
           const std::string& path) {
          fill_labels(state.root.get());
@@ -87,7 +109,28 @@ const std::vector<output_format>& outputs() {
              log, path + ".lorvan",
              write_relation_records(path, state.root.get(), !options.discard_annotations, fill));
        },
-       "", nullptr},
+       "",
+       nullptr,
+       {{"signals",
+         "TYPES",
+         "a list of signal types",
+         "with --source rs3: fill the markers of the relation records\n"
+         "from the file's signals of these types, a comma list such as\n"
+         "dm or dm,orphan; where a side of a record holds a marker or\n"
+         "position carried over from FILE.lorvan, that side is kept",
+         "Fill markers from signals (dm)",
+         "",
+         "dm",
+         {"rs3"},
+         true,
+         [](conversion_options& options, const std::string& types) {
+           options.signal_types = split_signal_types(types);
+           if (options.signal_types.empty()) {
+             return std::string("--signals needs at least one signal type, such as dm");
+           }
+           return std::string();
+         },
+         [](const conversion_options& options) { return !options.signal_types.empty(); }}}},
       {"tree-statistics", "tally tree shapes over all FILEs into statistics.pl",
        "Extract tree structure statistics", output_input::tree, "",
        [](tessmark_state& state, conversion_log&, const conversion_options&, const std::string&) {
@@ -169,6 +212,19 @@ const output_format* find_output(const std::string& option) {
     if (row.option == option) return &row;
   }
   return nullptr;
+}
+
+sub_option_row find_sub_option(const std::string& option) {
+  for (const output_format& row : outputs()) {
+    for (const sub_option& sub : row.sub_options) {
+      if (sub.option == option) return {&row, &sub};
+    }
+  }
+  return {};
+}
+
+bool sub_option::allows(const std::string& source) const {
+  return sources.empty() || std::find(sources.begin(), sources.end(), source) != sources.end();
 }
 
 }  // namespace tessmark

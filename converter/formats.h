@@ -51,6 +51,33 @@ enum class output_input {
   tree,
 };
 
+// A choice that refines one output (--spans-in-structure for the logical structure). The
+// command line's option, its usage errors and --help, and the window's control are drawn from
+// it, as they are from its output.
+struct sub_option {
+  std::string option;    // --OPTION
+  std::string argument;  // its argument in --help ("TYPES"); empty for a switch
+  // What a missing argument lacks, for the usage error: "--signals needs a list of ...".
+  std::string argument_wanted;
+  std::string help;  // for --help; lines after the first are indented by the printer
+  // The window's control: a check box with `caption`, or, with `off_caption` as well, two
+  // radio buttons (the "off" one first) that choose between two ways of writing the output.
+  // Such a choice always holds one of them and is read as it stands; a check box asks for
+  // more work and counts only while it is enabled (its output chosen, its source allowed).
+  std::string caption;
+  std::string off_caption;
+  std::string window_argument;       // what the window's control passes ("dm")
+  std::vector<std::string> sources;  // the sources that allow it; empty for all
+  bool with_check = false;           // --check takes it too
+  // Stores the argument ("" for a switch) into the options; returns a usage error, or "".
+  std::string (*take)(conversion_options& options, const std::string& argument) = nullptr;
+  // Whether the options hold it.
+  bool (*given)(const conversion_options& options) = nullptr;
+
+  // Whether `source` allows it.
+  bool allows(const std::string& source) const;
+};
+
 // One thing a run can write.
 struct output_format {
   std::string option;   // --OPTION, and the name in conversion_options::outputs
@@ -66,6 +93,8 @@ struct output_format {
   // The run-wide file written into the run directory once all files are done; empty for none.
   std::string run_file;
   void (*per_run)(tessmark_state& state, const conversion_options& options) = nullptr;
+  // The choices that refine it, in the order they are listed under it.
+  std::vector<sub_option> sub_options = {};
 
   // Whether the run reads (converts) the files for it.
   bool reads_files() const { return input != output_input::none; }
@@ -80,5 +109,13 @@ const std::vector<output_format>& outputs();
 // The row of that name, or null.
 const source_format* find_source(const std::string& name);
 const output_format* find_output(const std::string& option);
+
+// A sub-option with the output it refines.
+struct sub_option_row {
+  const output_format* output = nullptr;
+  const sub_option* sub = nullptr;
+};
+// The sub-option of that name, or nulls.
+sub_option_row find_sub_option(const std::string& option);
 
 }  // namespace tessmark

@@ -25,6 +25,7 @@ void reset_for_file(tessmark_state& state) {
     state.tree_nodes[id].used = false;
   }
   state.multinuc_relations.clear();
+  state.declared_relations.clear();
   state.file_signals.reset();
   state.file_exchange.reset();
   state.root.reset();

@@ -71,6 +71,13 @@ struct shape_tally {
   }
 };
 
+// A relation that an RS3 header declares, and where.
+struct relation_declaration {
+  std::string name;
+  bool multinuc = false;
+  int line = 0;
+};
+
 struct rs3_signal_set;
 struct exchange_reading;
 
@@ -90,7 +97,8 @@ struct tessmark_state {
   int declaring_line = 0;  // line of the node the reader is declaring, for diagnostics
   node_naming naming = node_naming::node_ids;  // set by the reader
 
-  std::vector<std::string> multinuc_relations;  // of the current file
+  std::vector<std::string> multinuc_relations;           // of the current file
+  std::vector<relation_declaration> declared_relations;  // by an RS3 header, in file order
   // The current file's signals, read with the file when its markers are to be filled.
   std::shared_ptr<const rs3_signal_set> file_signals;
   // The current file read as one tree for the exchange formats, once the first of them asks.

@@ -25,15 +25,6 @@
 namespace tessmark {
 namespace {
 
-class quiet_ui : public run_ui {
- public:
-  void show_message(const std::string&) override {}
-  void set_caption(const std::string&) override {}
-  void set_busy(bool) override {}
-  void log_cleared() override {}
-  void log_added(const std::string&) override {}
-};
-
 // One segment or group line of an RS3 body, by its raw id.
 struct element {
   bool group = false;
@@ -166,7 +157,7 @@ void set_counters(benchmark::State& bench, int segments) {
 void run_rs3(benchmark::State& bench, const std::vector<element>& elements, int segments,
              const std::string& name) {
   const auto path = write_rs3(elements, name);
-  quiet_ui ui;
+  silent_ui ui;
   conversion_log log(ui);
   tessmark_state state;
   for (auto _ : bench) {
@@ -201,10 +192,41 @@ BENCHMARK(BM_rs3_flat)
     ->Args({2400, 1})
     ->Unit(benchmark::kMillisecond);
 
+// A .dis tree whose root holds one nucleus and leaves - 1 satellites: the flattest tree the
+// reader takes, where anything it does per child of a node for every child grows squared.
+std::filesystem::path write_flat_dis(int leaves) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("normalise_bench_flat_" + std::to_string(leaves) + ".dis");
+  std::ofstream out(path, std::ios::binary);
+  out << "( Root (span 1 " << leaves << ")\n";
+  for (int leaf = 1; leaf <= leaves; ++leaf) {
+    out << "  ( " << (leaf == 1 ? "Nucleus" : "Satellite") << " (leaf " << leaf << ") (rel2par "
+        << (leaf == 1 ? std::string("span") : rst_relations[leaf % 6]) << ") (text _!Segment "
+        << leaf << " of the generated text._!) )\n";
+  }
+  out << ")\n";
+  return path;
+}
+
+void BM_dis_flat_read(benchmark::State& bench) {
+  const int leaves = static_cast<int>(bench.range(0));
+  const auto path = write_flat_dis(leaves);
+  silent_ui ui;
+  conversion_log log(ui);
+  tessmark_state state;
+  for (auto _ : bench) {
+    reset_for_file(state);
+    read_dis(state, log, path.string());
+  }
+  set_counters(bench, leaves);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_dis_flat_read)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
+
 void BM_table_nested(benchmark::State& bench) {
   const int segments = static_cast<int>(bench.range(0));
   const auto table = table_of(document_generator(segments).generate(), segments);
-  quiet_ui ui;
+  silent_ui ui;
   conversion_log log(ui);
   tessmark_state state;
   for (auto _ : bench) {

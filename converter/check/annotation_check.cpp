@@ -6,8 +6,6 @@
 
 #include "converter/formats.h"
 #include "converter/normalise/normalise.h"
-#include "converter/readers/byte_source.h"
-#include "converter/readers/readers.h"
 #include "converter/readers/rs3_signals.h"
 #include "converter/writers/signal_markers.h"
 #include "converter/writers/writers.h"
@@ -17,44 +15,6 @@ namespace tessmark {
 namespace {
 
 const std::string span = "span";
-
-// The run's messages and log lines, kept instead of shown.
-class quiet_ui : public run_ui {
- public:
-  void show_message(const std::string& text) override { messages.push_back(text); }
-  void set_caption(const std::string&) override {}
-  void set_busy(bool) override {}
-  void log_cleared() override {}
-  void log_added(const std::string&) override {}
-  std::vector<std::string> messages;
-};
-
-// One <rel> of an RS3 header.
-struct declared_relation {
-  std::string name;
-  bool multinuc = false;
-  int line = 0;
-};
-
-// The relations an RS3 header declares, found the way the reader finds lines: by substring.
-std::vector<declared_relation> header_relations(const std::string& path) {
-  byte_source source(path);
-  const std::string_view text = source.text();
-  std::vector<declared_relation> out;
-  for (std::size_t at = text.find("<rel "); at != std::string_view::npos;
-       at = text.find("<rel ", at + 5)) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
-    std::size_t open = line.find('"');
-    if (open == std::string_view::npos) continue;
-    std::size_t close = line.find('"', open + 1);
-    if (close == std::string_view::npos) continue;
-    out.push_back({std::string(line.substr(open + 1, close - open - 1)),
-                   line.find("type=\"multinuc\"") != std::string_view::npos,
-                   static_cast<int>(source.line_of(at))});
-  }
-  return out;
-}
 
 class file_check {
  public:
@@ -69,19 +29,19 @@ class file_check {
   std::vector<diagnostic> run() {
     reset_for_file(state_);
     state_.declaring_line = 0;
-    std::vector<declared_relation> header;
+    log_.set_current_file(path_);
     try {
       const source_format* source = find_source(options_.source);
       if (source == nullptr) throw run_failure("unknown source '" + options_.source + "'");
-      if (rs3_) header = header_relations(path_);
       source->read(state_, log_, options_, path_);
       if (rs3_ && !options_.signal_types.empty()) read_signals();
     } catch (const run_failure& failure) {
-      reader_failure(failure.what());
+      reader_failure(failure.found());
       return sorted();
-    } catch (const fatal_stop&) {
+    } catch (const fatal_stop& stop) {
+      // Told at the element the reader stopped at, or after.
       const int line = state_.declaring_line > 0 ? state_.declaring_line : 1;
-      error(line, fatal_text(last_message(), true));
+      error(line, stopped_reading(stop.found()));
       return sorted();
     }
     read_ = state_.nodes;
@@ -90,23 +50,26 @@ class file_check {
       if (read_[id].declared && in_table(read_[id].parent))
         children_[read_[id].parent].push_back(id);
     }
-    if (rs3_) check_header(header);
+    if (rs3_) check_header(state_.declared_relations);
     check_parents();
     check_roots();
     check_multinuclear();
 
     std::vector<repair_note> notes;
-    const std::size_t shown_before = ui_.messages.size();
+    const std::size_t found_before = log_.findings().size();
     try {
       normalise_tree_noting(state_, log_, &notes);
-    } catch (const fatal_stop&) {
+    } catch (const fatal_stop& stop) {
       retell(notes);
-      const std::string message = last_message();
-      error(line_of_first_listed(message), fatal_text(message, false));
+      error(line_of_first_in_file(stop.found().nodes),
+            stop.found().text + "; conversion stops the whole run here");
       return sorted();
     }
     retell(notes);
-    for (std::size_t k = shown_before; k < ui_.messages.size(); ++k) stopped(ui_.messages[k]);
+    const std::vector<finding>& found = log_.findings();
+    for (std::size_t k = found_before; k < found.size(); ++k) {
+      if (found[k].kind == finding::level::error) stopped(found[k]);
+    }
     check_outside_tree(notes);
     check_signal_places();
     free_tree(state_);
@@ -137,63 +100,32 @@ class file_check {
     found_.push_back({line, diagnostic::level::error, std::move(text)});
   }
 
-  std::string last_message() const {
-    return ui_.messages.empty() ? std::string("the run stopped") : ui_.messages.back();
-  }
-
-  // "path:17: what" from a reader: the line and what, for the diagnostic.
-  void reader_failure(const std::string& message) {
-    const std::string prefix = path_ + ":";
-    int line = 0;
-    std::string what = message;
-    if (message.rfind(prefix, 0) == 0) {
-      std::size_t at = prefix.size();
-      std::size_t digits = at;
-      while (digits < message.size() && message[digits] >= '0' && message[digits] <= '9') ++digits;
-      if (digits > at && message.compare(digits, 2, ": ") == 0) {
-        line = std::stoi(message.substr(at, digits - at));
-        what = message.substr(digits + 2);
-      }
-      // A file that cannot be read has no line; the name is said once.
-      if (digits == at && message.compare(at, 1, " ") == 0) what = message.substr(at + 1);
+  // An error of the reader's: at its line of this file; one about another file (an SGML
+  // file's list of multinuclear relations) names that file.
+  void reader_failure(const finding& found) {
+    if (found.file == path_) {
+      error(found.line, found.message() + "; the file cannot be converted");
+    } else {
+      error(0, found.place() + found.message() + "; the file cannot be converted");
     }
-    error(line, what + "; the file cannot be converted");
   }
 
-  static std::string without_error_word(std::string message) {
-    if (message.rfind("Error: ", 0) == 0) message.erase(0, 7);
-    while (!message.empty() && (message.back() == ' ' || message.back() == '!')) message.pop_back();
-    return message;
-  }
-
-  std::string fatal_text(const std::string& message, bool reading) const {
-    if (message == "Error: node redeclared in RST tree!")
-      return "this id is already declared by an earlier element; conversion stops the whole run "
-             "here";
-    if (message == "Error: < is missing!")
-      return "text outside any element after this line ('<' is missing); conversion stops the "
-             "whole run here";
-    std::string text = without_error_word(message);
-    const std::size_t nodes = text.find(" Nodes ");
-    if (!reading && nodes != std::string::npos) text.erase(nodes);
-    return text + "; conversion stops the whole run here";
-  }
-
-  std::vector<int> listed_ids(const std::string& message) const {
-    std::vector<int> ids;
-    std::size_t at = message.find("Nodes ");
-    if (at == std::string::npos) return ids;
-    at += 6;
-    while (at < message.size()) {
-      std::size_t end = message.find(' ', at);
-      if (end == std::string::npos) end = message.size();
-      if (end > at) ids.push_back(std::atoi(message.substr(at, end - at).c_str()));
-      at = end + 1;
+  // An error that stops the reader and, in a conversion, the whole run.
+  static std::string stopped_reading(const finding& found) {
+    switch (found.code) {
+      case finding_code::node_redeclared:
+        return "this id is already declared by an earlier element; conversion stops the whole "
+               "run here";
+      case finding_code::text_outside_element:
+        return "text outside any element after this line ('<' is missing); conversion stops the "
+               "whole run here";
+      default:
+        return found.text + "; conversion stops the whole run here";
     }
-    return ids;
   }
-  int line_of_first_listed(const std::string& message) const {
-    for (int id : listed_ids(message))
+
+  int line_of_first_in_file(const std::vector<int>& ids) const {
+    for (int id : ids)
       if (from_file(id)) return line(id);
     return 0;
   }
@@ -207,8 +139,8 @@ class file_check {
     return out;
   }
 
-  void check_header(const std::vector<declared_relation>& header) {
-    std::map<std::string, const declared_relation*> first;
+  void check_header(const std::vector<relation_declaration>& header) {
+    std::map<std::string, const relation_declaration*> first;
     std::set<std::string> told;
     for (const auto& rel : header) {
       auto [it, added] = first.try_emplace(rel.name, &rel);
@@ -353,43 +285,46 @@ class file_check {
   }
 
   // An error that ended the file's normalisation, retold with the file's ids and lines.
-  void stopped(const std::string& message) {
+  void stopped(const finding& found) {
     const std::string no_tree = "; the file gets no tree and no outputs";
-    auto id_in = [&](const std::string& before) {
-      std::size_t at = message.find(before);
-      return at == std::string::npos ? -1 : std::atoi(message.c_str() + at + before.size());
-    };
-    if (int p = id_in("non-binary structure detected for node "); p > 0) {
-      error(line(p), name(p) + " still has more than two children after the repairs" + no_tree);
-    } else if (int q = id_in("problems in transforming into tree the node "); q > 0) {
-      error(line(q), "the relation \"" + read_[q].relation + "\" of " + name(q) +
-                         " has no span and group above it to join" + no_tree);
-    } else if (int m = id_in("new span node "); m > 0) {
-      error(line(m), "a new span would need the table place of " + name(m) + no_tree);
-    } else if (message.find("more than one root") != std::string::npos) {
-      std::vector<int> roots;
-      for (int id : listed_ids(message)) roots.push_back(in_file(id));
-      const bool named =
-          std::all_of(roots.begin(), roots.end(), [&](int r) { return from_file(r); });
-      error(roots.empty() ? 0 : line(roots.back()),
-            std::string("the text has more than one root") +
-                (named ? " (" + list_names(roots) + ")" : std::string()) + no_tree);
-    } else {
-      error(line_of_first_listed(message), without_error_word(message) + no_tree);
+    const int node = found.nodes.empty() ? 0 : found.nodes.front();
+    switch (found.code) {
+      case finding_code::node_with_many_children:
+        error(line(node),
+              name(node) + " still has more than two children after the repairs" + no_tree);
+        return;
+      case finding_code::relation_without_place:
+        error(line(node), "the relation \"" + read_[node].relation + "\" of " + name(node) +
+                              " has no span and group above it to join" + no_tree);
+        return;
+      case finding_code::new_span_over_node:
+        error(line(node), "a new span would need the table place of " + name(node) + no_tree);
+        return;
+      case finding_code::several_roots: {
+        std::vector<int> roots;
+        for (int id : found.nodes) roots.push_back(in_file(id));
+        const bool named =
+            std::all_of(roots.begin(), roots.end(), [&](int r) { return from_file(r); });
+        error(roots.empty() ? 0 : line(roots.back()),
+              std::string("the text has more than one root") +
+                  (named ? " (" + list_names(roots) + ")" : std::string()) + no_tree);
+        return;
+      }
+      default:
+        error(line_of_first_in_file(found.nodes), found.text + no_tree);
     }
   }
 
   // Every problem the conversion with these signals would meet, each at its line: errors that
   // would stop it, and the signals it would leave out.
   void read_signals() {
-    std::vector<signal_problem> problems;
+    std::vector<finding> problems;
     signals_ = read_rs3_signals(state_, log_, path_, options_.signal_types, &problems);
-    for (const signal_problem& p : problems) {
-      if (p.error) {
-        error(static_cast<int>(p.line),
-              p.text + "; the file cannot be converted with these signals");
+    for (const finding& p : problems) {
+      if (p.kind == finding::level::error) {
+        error(p.line, p.text + "; the file cannot be converted with these signals");
       } else {
-        warning(static_cast<int>(p.line), p.text);
+        warning(p.line, p.text);
       }
     }
   }
@@ -434,7 +369,7 @@ class file_check {
   std::string path_;
   const conversion_options& options_;
   bool rs3_, dis_;
-  quiet_ui ui_;
+  silent_ui ui_;
   conversion_log log_;
   std::vector<node_vector> read_;           // the table as the reader left it
   std::vector<std::vector<int>> children_;  // of read_

@@ -13,20 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keeps what a reader would show, so that a failure can be told as its own message.
-class kept_messages : public run_ui {
- public:
-  void show_message(const std::string& text) override { last = text; }
-  void show_fatal_message(const std::string& where, const std::string& text) override {
-    last = where + text;
-  }
-  void set_caption(const std::string&) override {}
-  void set_busy(bool) override {}
-  void log_cleared() override {}
-  void log_added(const std::string&) override {}
-  std::string last;
-};
-
 scored_tree scored_from(const exchange_tree& tree, const tessmark_state& state) {
   scored_tree out;
   out.nodes.resize(tree.nodes.size());
@@ -50,14 +36,15 @@ scored_tree read_scored_tree(tessmark_state& state, const std::string& path,
                              const conversion_options& options) {
   const source_format* source = find_source(options.source);
   if (source == nullptr) throw run_failure("unknown source '" + options.source + "'");
-  kept_messages messages;
-  conversion_log log(messages);
+  silent_ui quiet;
+  conversion_log log(quiet);
   log.set_current_file(path);
   reset_for_file(state);
   try {
     source->read(state, log, options, path);
-  } catch (const fatal_stop&) {
-    throw run_failure(messages.last);
+  } catch (const fatal_stop& stop) {
+    // Told as a failure of its pair, with the place a console shows in front of it.
+    throw run_failure(stop.found());
   }
   const exchange_reading reading = read_exchange_tree(state);
   if (!reading.tree) throw run_failure(path + ": " + reading.problem + "; it is not one tree");

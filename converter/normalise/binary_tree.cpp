@@ -11,8 +11,18 @@ namespace {
 
 const std::string span = "span";
 
-std::string problem_message(int id) {
-  return "Error: problems in transforming into tree the node " + std::to_string(id) + "!";
+// The file stops here without a tree: what was found, with the one node it is about.
+void stop_at(conversion_log& log, finding_code code, const std::string& text, int id) {
+  finding found = make_finding(finding::level::error, {}, 0, text + std::to_string(id));
+  found.code = code;
+  found.nodes = {id};
+  found.exclaimed = true;
+  log.error(std::move(found));
+}
+
+void no_place_for(conversion_log& log, int id) {
+  stop_at(log, finding_code::relation_without_place, "problems in transforming into tree the node ",
+          id);
 }
 
 void set_leaf_entry(tessmark_state& state, int id) {
@@ -129,7 +139,8 @@ void build_binary_tree(tessmark_state& state, conversion_log& log) {
   }
   for (int p = 1; p <= max_nodes; ++p) {
     if (nodes[p].declared && child_count[p] > 2) {
-      log.report_error("Error: non-binary structure detected for node " + std::to_string(p) + "!");
+      stop_at(log, finding_code::node_with_many_children, "non-binary structure detected for node ",
+              p);
       return;
     }
   }
@@ -139,12 +150,12 @@ void build_binary_tree(tessmark_state& state, conversion_log& log) {
     if (!satellite.declared || satellite.parent == -1 || satellite.relation == span) continue;
     const int v = satellite.parent;
     if (!child_index::in_table(v) || !nodes[v].declared || nodes[v].relation != span) {
-      log.report_error(problem_message(q));
+      no_place_for(log, q);
       return;
     }
     const int b = nodes[v].parent;
     if (b <= state.leaf_limit || !child_index::in_table(b)) {
-      log.report_error(problem_message(q));
+      no_place_for(log, q);
       return;
     }
     node_tree_vector& entry = state.tree_nodes[b];
@@ -165,13 +176,19 @@ void build_binary_tree(tessmark_state& state, conversion_log& log) {
     if (child_index::in_table(entry.left)) named[entry.left] = true;
     if (child_index::in_table(entry.right)) named[entry.right] = true;
   }
-  std::string roots;
+  std::vector<int> roots;
   bool root_found = false;
   for (int k = 1; k <= max_nodes; ++k) {
     if (!state.tree_nodes[k].used || named[k]) continue;
-    roots += std::to_string(k) + " ";
+    roots.push_back(k);
     if (root_found) {
-      log.report_error("Error: more than one root found for the discourse tree! Nodes " + roots);
+      finding found = make_finding(finding::level::error, {}, 0,
+                                   "more than one root found for the discourse tree");
+      found.code = finding_code::several_roots;
+      found.nodes = std::move(roots);
+      found.exclaimed = true;
+      found.lists_nodes = true;
+      log.error(std::move(found));
       return;
     }
     root_found = true;
@@ -182,7 +199,7 @@ void build_binary_tree(tessmark_state& state, conversion_log& log) {
   int missing = 0;
   std::unique_ptr<node_tree> tree = build_subtree(state, state.root_id, missing);
   if (!tree) {
-    log.report_error(problem_message(missing));
+    no_place_for(log, missing);
     return;
   }
   order_tree(tree.get());

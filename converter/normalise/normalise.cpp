@@ -16,7 +16,7 @@ const std::string span = "span";
 
 // Ends the normalisation of the current file without a tree; the run goes on.
 struct file_stop {
-  std::string message;
+  finding found;
 };
 
 struct repair_context {
@@ -34,21 +34,38 @@ struct repair_context {
   }
 };
 
-void append_id(std::string& nodes_list, int id) { nodes_list += std::to_string(id) + " "; }
-
-void warn(repair_context& ctx, const std::string& text) {
-  if (ctx.state.warnings_enabled) ctx.log.log_line("\tWarning: " + text);
+// What a pass found, in the words of the converter's first messages: "TEXT! Nodes 5 7 ".
+finding pass_finding(finding::level kind, std::string text, std::vector<int> nodes,
+                     bool lists_nodes) {
+  finding found = make_finding(kind, {}, 0, std::move(text));
+  found.nodes = std::move(nodes);
+  found.exclaimed = true;
+  found.lists_nodes = lists_nodes;
+  return found;
 }
 
-// Hands out the next id downwards for a node the pass is about to create.
-int take_new_id(repair_context& ctx, const std::string& fatal_message) {
+// What a pass repaired, with the nodes it repaired; logged with --warnings.
+void warn(repair_context& ctx, std::string text, std::vector<int> nodes) {
+  ctx.log.warning(pass_finding(finding::level::warning, std::move(text), std::move(nodes), true),
+                  ctx.state.warnings_enabled);
+}
+
+// Hands out the next id downwards for a node the pass is about to create. Running out of ids
+// ends the program, naming the nodes the pass has met so far.
+int take_new_id(repair_context& ctx, const std::string& shortage, const std::vector<int>& nodes) {
   const int id = ctx.new_id_counter - 1;
-  if (id <= ctx.state.leaf_limit || id < 1) ctx.log.fatal_error(fatal_message);
+  if (id <= ctx.state.leaf_limit || id < 1) {
+    ctx.log.fatal(pass_finding(finding::level::error, shortage, nodes, true));
+  }
   ctx.new_id_counter = id;
   // Writing over a node of the annotation would silently drop it and re-hang its children.
   if (ctx.node(id).declared) {
-    throw file_stop{"Error: new span node " + std::to_string(id) +
-                    " would overwrite a node of the RST tree!"};
+    finding found = pass_finding(
+        finding::level::error,
+        "new span node " + std::to_string(id) + " would overwrite a node of the RST tree", {id},
+        false);
+    found.code = finding_code::new_span_over_node;
+    throw file_stop{std::move(found)};
   }
   return id;
 }
@@ -62,40 +79,37 @@ bool has_non_span_child(repair_context& ctx, int id) {
 
 // Pass 1: nodes without parent and without children take part in no relation.
 void remove_isolated_nodes(repair_context& ctx) {
-  int removed = 0;
-  std::string nodes_list;
+  std::vector<int> removed;
   for (int n = 1; n <= max_nodes; ++n) {
     const node_vector& node = ctx.node(n);
     if (node.declared && node.parent == -1 && ctx.links.children(n).empty()) {
       ctx.links.remove(n);
       --ctx.state.node_count;
-      ++removed;
-      append_id(nodes_list, n);
+      removed.push_back(n);
       ctx.note(repair_note::kind::isolated_node_removed, n);
     }
   }
-  if (removed > 0) {
-    warn(ctx, std::to_string(removed) + " isolated nodes were removed from the RST tree! Nodes " +
-                  nodes_list);
+  if (!removed.empty()) {
+    const std::string text =
+        std::to_string(removed.size()) + " isolated nodes were removed from the RST tree";
+    warn(ctx, text, std::move(removed));
   }
 }
 
 // Pass 2: a root with satellites needs a span node above it to carry the relation.
 void add_span_nodes_above_roots(repair_context& ctx) {
-  std::string nodes_list;
+  std::vector<int> roots;
   for (int n = 1; n <= max_nodes; ++n) {
     const node_vector& node = ctx.node(n);
     if (!node.declared || node.parent != -1 || !has_non_span_child(ctx, n)) continue;
-    append_id(nodes_list, n);
+    roots.push_back(n);
     ctx.note(repair_note::kind::span_added_above_root, n);
-    const int m = take_new_id(ctx, "Error: lacking too many span relations! Nodes " + nodes_list);
+    const int m = take_new_id(ctx, "lacking too many span relations", roots);
     ctx.links.create(m, -1, "");
     ctx.links.set_parent(n, m);
     ctx.node(n).relation = span;
   }
-  if (!nodes_list.empty()) {
-    warn(ctx, "extra span nodes added to the structure! Nodes " + nodes_list);
-  }
+  if (!roots.empty()) warn(ctx, "extra span nodes added to the structure", std::move(roots));
 }
 
 // Pass 3: the members of a multinuclear group hang off its first member from now on.
@@ -121,9 +135,9 @@ void relink_multinuclear_groups(repair_context& ctx) {
 
 // Passes 4 and 5: a node with several span (or non-span) children keeps the one nearest it
 // and the others climb a chain of new span nodes above it.
-void binarise_children(repair_context& ctx, bool span_children, const std::string& fatal_text,
+void binarise_children(repair_context& ctx, bool span_children, const std::string& shortage,
                        const std::string& warning_text) {
-  std::string nodes_list;
+  std::vector<int> binarised;
   for (int n = 1; n <= max_nodes; ++n) {
     if (!ctx.node(n).declared) continue;
     std::vector<int> preceding, following;
@@ -132,7 +146,7 @@ void binarise_children(repair_context& ctx, bool span_children, const std::strin
       (c < n ? preceding : following).push_back(c);
     }
     if (preceding.size() + following.size() < 2) continue;
-    append_id(nodes_list, n);
+    binarised.push_back(n);
     // Closest preceding child stays; otherwise the first following one.
     std::vector<int> remaining;
     if (!preceding.empty()) {
@@ -146,14 +160,14 @@ void binarise_children(repair_context& ctx, bool span_children, const std::strin
              n, -1, static_cast<int>(remaining.size()));
     int current = n;
     for (int c : remaining) {
-      const int m = take_new_id(ctx, fatal_text + nodes_list);
+      const int m = take_new_id(ctx, shortage, binarised);
       ctx.links.create(m, ctx.node(current).parent, span);
       ctx.links.set_parent(current, m);
       ctx.links.set_parent(c, m);
       current = m;
     }
   }
-  if (!nodes_list.empty()) warn(ctx, warning_text + nodes_list);
+  if (!binarised.empty()) warn(ctx, warning_text, std::move(binarised));
 }
 
 // Pass 6: a span node over one segment adds nothing; the segment takes its place.
@@ -166,8 +180,7 @@ void remove_span_nodes_over_segments(repair_context& ctx) {
     const int p = node.parent;
     return child_index::in_table(p) && ctx.node(p).declared && p > state.leaf_limit;
   };
-  int removed = 0;
-  std::string nodes_list;
+  std::vector<int> removed;
   restart_scan scan;
   for (int n = scan.next(); n != 0; n = scan.next()) {
     if (!qualifies(n)) continue;
@@ -179,8 +192,7 @@ void remove_span_nodes_over_segments(repair_context& ctx) {
     const std::vector<int> moved(ctx.links.children(p).begin(), ctx.links.children(p).end());
     for (int child : moved) ctx.links.set_parent(child, n);
     --state.node_count;
-    ++removed;
-    append_id(nodes_list, p);
+    removed.push_back(p);
     ctx.note(repair_note::kind::span_over_segment_removed, n, p);
     // Only these entries changed a field, their children or their parent's declared flag.
     scan.recheck(n);
@@ -188,10 +200,11 @@ void remove_span_nodes_over_segments(repair_context& ctx) {
     scan.recheck(grandparent);
     for (int child : moved) scan.recheck(child);
   }
-  if (removed > 0) {
-    warn(ctx, std::to_string(removed) +
-                  " extra span nodes over single segments were removed from the RST tree! Nodes " +
-                  nodes_list);
+  if (!removed.empty()) {
+    const std::string text =
+        std::to_string(removed.size()) +
+        " extra span nodes over single segments were removed from the RST tree";
+    warn(ctx, text, std::move(removed));
   }
 }
 
@@ -203,8 +216,7 @@ void remove_span_nodes_without_satellite(repair_context& ctx) {
     if (!node.declared || n <= state.leaf_limit || node.relation != span) return false;
     return !has_non_span_child(ctx, n);
   };
-  int removed = 0;
-  std::string nodes_list;
+  std::vector<int> removed;
   restart_scan scan;
   for (int n = scan.next(); n != 0; n = scan.next()) {
     if (!qualifies(n)) continue;
@@ -213,17 +225,17 @@ void remove_span_nodes_without_satellite(repair_context& ctx) {
     for (int child : moved) ctx.links.set_parent(child, parent);
     ctx.links.remove(n);
     --state.node_count;
-    ++removed;
-    append_id(nodes_list, n);
+    removed.push_back(n);
     ctx.note(repair_note::kind::span_without_satellite_removed, n);
     // Only these entries changed a field or their children.
     scan.recheck(n);
     scan.recheck(parent);
     for (int child : moved) scan.recheck(child);
   }
-  if (removed > 0) {
-    warn(ctx, std::to_string(removed) + " extra span nodes were removed from the RST tree! Nodes " +
-                  nodes_list);
+  if (!removed.empty()) {
+    const std::string text =
+        std::to_string(removed.size()) + " extra span nodes were removed from the RST tree";
+    warn(ctx, text, std::move(removed));
   }
 }
 
@@ -241,14 +253,14 @@ void normalise_tree_noting(tessmark_state& state, conversion_log& log,
     remove_isolated_nodes(ctx);
     add_span_nodes_above_roots(ctx);
     relink_multinuclear_groups(ctx);
-    binarise_children(ctx, false, "Error: too many non-binary non-span relations! Nodes ",
-                      "non-binary non-span relations were transformed in binary relations! Nodes ");
-    binarise_children(ctx, true, "Error: too many non-binary span relations! Nodes ",
-                      "non-binary span relations were transformed in binary relations! Nodes ");
+    binarise_children(ctx, false, "too many non-binary non-span relations",
+                      "non-binary non-span relations were transformed in binary relations");
+    binarise_children(ctx, true, "too many non-binary span relations",
+                      "non-binary span relations were transformed in binary relations");
     remove_span_nodes_over_segments(ctx);
     remove_span_nodes_without_satellite(ctx);
-  } catch (const file_stop& stop) {
-    log.report_error(stop.message);
+  } catch (file_stop& stop) {
+    log.error(std::move(stop.found));
     return;
   }
   build_binary_tree(state, log);

@@ -1,40 +1,28 @@
 #include "converter/readers/byte_source.h"
 
+#include <utility>
+
 #include "common/atomic_file.h"
-#include "converter/conversion_log.h"
 
 namespace tessmark {
 
 std::string read_input_file(const std::string& path) {
   std::string data;
   const atomic_file::read_result read = atomic_file::read_regular(path, data);
+  auto failure = [&path](std::string text) {
+    return run_failure(make_finding(finding::level::error, path, 0, std::move(text)));
+  };
   switch (read.what) {
     case atomic_file::read_result::status::done:
       return data;
     case atomic_file::read_result::status::cannot_open:
-      throw run_failure(path + ": cannot open the file (" + atomic_file::error_text(read.error) +
-                        ")");
+      throw failure("cannot open the file (" + atomic_file::error_text(read.error) + ")");
     case atomic_file::read_result::status::not_regular:
-      throw run_failure(path + ": " + std::string(not_a_regular_file));
+      throw failure(std::string(not_a_regular_file));
     case atomic_file::read_result::status::cannot_read:
       break;
   }
-  throw run_failure(path + ": cannot read the file (" + atomic_file::error_text(read.error) + ")");
-}
-
-std::size_t line_at(std::string_view text, std::size_t offset) {
-  std::size_t line = 1;
-  if (offset > text.size()) offset = text.size();
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-      ++line;
-    }
-  }
-  return line;
-}
-
-std::string position_prefix(const std::string& path, std::string_view text, std::size_t offset) {
-  return path + ":" + std::to_string(line_at(text, offset)) + ": ";
+  throw failure("cannot read the file (" + atomic_file::error_text(read.error) + ")");
 }
 
 byte_source::byte_source(const std::string& path) : path_(path), data_(read_input_file(path)) {
@@ -46,13 +34,17 @@ byte_source::byte_source(const std::string& path) : path_(path), data_(read_inpu
   // A NUL would pass into the outputs, and a record file holding one is refused by Lorvan.
   const std::size_t nul = text().find('\0');
   if (nul != std::string_view::npos) {
-    throw run_failure(where(nul) + "a NUL byte (code 0) stands in the text; remove it and " +
-                      "convert again");
+    throw failure(nul, "a NUL byte (code 0) stands in the text; remove it and convert again");
   }
 }
 
-std::string byte_source::where(std::size_t offset) const {
-  return position_prefix(path_, text(), offset);
+finding byte_source::found_at(std::size_t offset, std::string text) const {
+  return make_finding(finding::level::error, path_, static_cast<int>(line_of(offset)),
+                      std::move(text));
+}
+
+run_failure byte_source::failure(std::size_t offset, std::string text) const {
+  return run_failure(found_at(offset, std::move(text)));
 }
 
 std::size_t byte_source::line_of(std::size_t offset) const {

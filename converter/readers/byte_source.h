@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "converter/conversion_log.h"
+#include "converter/finding.h"
+
 namespace tessmark {
 
 // Reads `path` whole; throws run_failure naming the file when it cannot be opened or read, or
@@ -18,12 +21,6 @@ inline constexpr std::string_view not_a_regular_file =
     "not a regular file (a folder, a FIFO or a device); it is not read";
 
 inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
-
-// 1-based line number of `offset` in `text`; CR LF, LF and a lone CR each end one line.
-std::size_t line_at(std::string_view text, std::size_t offset);
-
-// "path:line: " for messages about the byte at `offset`.
-std::string position_prefix(const std::string& path, std::string_view text, std::size_t offset);
 
 // Cursor over the file's bytes up to the first code 26, after a UTF-8 byte order mark.
 class byte_source {
@@ -40,8 +37,10 @@ class byte_source {
   // The bytes before the end of file.
   std::string_view text() const { return std::string_view(data_).substr(0, end_); }
   const std::string& path() const { return path_; }
-  // "path:line: " for the byte at `offset`.
-  std::string where(std::size_t offset) const;
+  // An error about the byte at `offset`: this file, its line and `text`.
+  finding found_at(std::size_t offset, std::string text) const;
+  // The run failure of that error, to throw: "path:line: text".
+  run_failure failure(std::size_t offset, std::string text) const;
   // 1-based line of `offset`, counted on from the last call so that a reader asking in
   // file order pays one pass over the file.
   std::size_t line_of(std::size_t offset) const;

@@ -5,7 +5,6 @@
 
 #include "converter/readers/byte_source.h"
 #include "converter/readers/readers.h"
-#include "converter/writers/output_file.h"
 
 namespace tessmark {
 

@@ -28,6 +28,9 @@ struct dis_node {
   bool has_text = false;
   std::string_view text;
   std::vector<int> children;
+  // Counted once, when the node closes: its Nucleus children and the last of them.
+  int nuclei = 0;
+  int nucleus = -1;
   int id = -1;  // in the node table
 };
 
@@ -195,7 +198,7 @@ class dis_parser {
   }
 
   void close_node(int index) {
-    const dis_node& node = nodes_[index];
+    dis_node& node = nodes_[index];
     if (node.leaf) {
       if (!node.has_text) {
         fail(node.offset, "leaf " + std::to_string(node.leaf_number) + " has no text");
@@ -203,15 +206,17 @@ class dis_parser {
       return;
     }
     if (node.children.empty()) fail(node.offset, "a span node without children");
-    int nuclei = 0;
     for (int child : node.children) {
-      if (nodes_[child].kind == node_kind::nucleus) ++nuclei;
+      if (nodes_[child].kind == node_kind::nucleus) {
+        ++node.nuclei;
+        node.nucleus = child;
+      }
     }
-    if (nuclei == 0) fail(node.offset, "a span node without a Nucleus child");
+    if (node.nuclei == 0) fail(node.offset, "a span node without a Nucleus child");
     for (int child : node.children) {
       // A lone nucleus hangs on its group as "span"; every other child needs its relation.
       const dis_node& c = nodes_[child];
-      if (!c.has_relation && (c.kind == node_kind::satellite || nuclei > 1)) {
+      if (!c.has_relation && (c.kind == node_kind::satellite || node.nuclei > 1)) {
         fail(c.offset, "this node needs (rel2par NAME)");
       }
     }
@@ -250,40 +255,25 @@ class dis_parser {
       std::string relation;
       if (node.parent >= 0) {
         const dis_node& above = nodes_[node.parent];
-        int nuclei = 0;
-        int nucleus = -1;
-        for (int child : above.children) {
-          if (nodes_[child].kind == node_kind::nucleus) {
-            ++nuclei;
-            nucleus = child;
-          }
-        }
-        if (nuclei > 1 || node.kind == node_kind::nucleus) {
+        if (above.nuclei > 1 || node.kind == node_kind::nucleus) {
           parent = above.id;
-          relation = nuclei > 1 ? node.relation : "span";
-          if (nuclei > 1 && node.kind == node_kind::nucleus) add_multinuc_name(node.relation);
+          relation = above.nuclei > 1 ? node.relation : "span";
+          if (above.nuclei > 1 && node.kind == node_kind::nucleus) add_multinuc_name(node.relation);
         } else {
-          parent = nodes_[nucleus].id;
+          parent = nodes_[above.nucleus].id;
           relation = node.relation;
         }
       }
-      bool multinuc = false;
-      if (!node.leaf) {
-        int nuclei = 0;
-        for (int child : node.children) {
-          if (nodes_[child].kind == node_kind::nucleus) ++nuclei;
-        }
-        multinuc = nuclei > 1;
-      }
       declare_node(state_, log_, source_, node.offset, node.id, parent, std::move(relation),
-                   node.leaf ? segment_text(node.text) : std::string(), multinuc);
+                   node.leaf ? segment_text(node.text) : std::string(), node.nuclei > 1);
       state_.nodes[node.id].satellite = node.kind == node_kind::satellite;
     }
     state_.naming = node_naming::leaves_and_spans;
   }
 
   void add_multinuc_name(const std::string& name) {
-    if (!is_multinuclear(state_, name)) add_multinuc_relation(state_, log_, name);
+    if (!is_multinuclear(state_, name))
+      add_multinuc_relation(state_, log_, name, source_.path(), 0);
   }
 
   void skip_spaces() {
@@ -306,7 +296,7 @@ class dis_parser {
   }
 
   [[noreturn]] void fail(std::size_t offset, const std::string& what) {
-    throw run_failure(source_.where(offset) + what);
+    throw source_.failure(offset, what);
   }
 
   tessmark_state& state_;

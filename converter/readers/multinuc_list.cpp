@@ -16,13 +16,11 @@ void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::s
   state.multinuc_relations.clear();
   std::string pending;
   std::size_t line_start = 0;
-  // Only the line that overflows the list is located, so the scan stays linear.
+  // Only the line that overflows the list is located.
   auto add_pending = [&] {
-    if (state.multinuc_relations.size() < max_multinuc_relations) {
-      add_multinuc_relation(state, log, pending);
-    } else {
-      add_multinuc_relation(state, log, pending, source.where(line_start));
-    }
+    const bool full = state.multinuc_relations.size() >= max_multinuc_relations;
+    add_multinuc_relation(state, log, pending, path,
+                          full ? static_cast<int>(source.line_of(line_start)) : 0);
     pending.clear();
   };
   for (; !source.at_end(); source.advance()) {
@@ -39,9 +37,12 @@ void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::s
 }
 
 void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name,
-                           const std::string& where) {
+                           const std::string& file, int line) {
   if (state.multinuc_relations.size() + 1 > max_multinuc_relations) {
-    log.fatal_without_log("Error: too many multinuclear relations!", where);
+    finding found =
+        make_finding(finding::level::error, file, line, "too many multinuclear relations");
+    found.exclaimed = true;
+    log.fatal_unlogged(std::move(found));
   }
   state.multinuc_relations.push_back(name);
 }

@@ -17,13 +17,13 @@ bool starts_another_element(std::string_view rest) {
 }
 
 void unclosed_segment(const byte_source& source, std::size_t offset, std::string_view id) {
-  throw run_failure(source.where(offset) + "segment " + std::string(id) + " has no closing tag");
+  throw source.failure(offset, "segment " + std::string(id) + " has no closing tag");
 }
 
 int parse_id_value(const byte_source& source, std::string_view value, std::size_t offset) {
   int result = 0;
   if (!record_format::parse_int32(value, result)) {
-    throw run_failure(source.where(offset) + "'" + std::string(value) + "' is not a valid integer");
+    throw source.failure(offset, "'" + std::string(value) + "' is not a valid integer");
   }
   return result;
 }
@@ -31,8 +31,8 @@ int parse_id_value(const byte_source& source, std::string_view value, std::size_
 void check_id_range(const byte_source& source, std::size_t offset, const std::string& what,
                     int value, int low, int high) {
   if (value < low || value > high) {
-    throw run_failure(source.where(offset) + what + " " + std::to_string(value) + " is outside " +
-                      std::to_string(low) + ".." + std::to_string(high));
+    throw source.failure(offset, what + " " + std::to_string(value) + " is outside " +
+                                     std::to_string(low) + ".." + std::to_string(high));
   }
 }
 
@@ -43,10 +43,18 @@ void declare_node(tessmark_state& state, conversion_log& log, const byte_source&
   state.declaring_line = line;
   ++state.node_count;
   if (state.node_count > max_nodes) {
-    log.fatal_error("Error: there are too many nodes in the RST tree!", source.where(offset));
+    finding found = source.found_at(offset, "there are too many nodes in the RST tree");
+    found.exclaimed = true;
+    log.fatal(std::move(found));
   }
   node_vector& entry = state.nodes[id];
-  if (entry.declared) log.fatal_error("Error: node redeclared in RST tree!", source.where(offset));
+  if (entry.declared) {
+    finding found = source.found_at(offset, "node redeclared in RST tree");
+    found.code = finding_code::node_redeclared;
+    found.nodes = {id};
+    found.exclaimed = true;
+    log.fatal(std::move(found));
+  }
   entry.parent = parent;
   entry.relation = std::move(relation);
   entry.text = std::move(text);

@@ -10,9 +10,10 @@ namespace tessmark {
 
 // Multinuclear relation list (one name per line).
 void load_multinuc_list(tessmark_state& state, conversion_log& log, const std::string& path);
-// `where` names the file and line of the declaration, for the error when the list is full.
+// `file` and `line` (0: none) say where the name is declared, for the error when the list is
+// full.
 void add_multinuc_relation(tessmark_state& state, conversion_log& log, const std::string& name,
-                           const std::string& where = {});
+                           const std::string& file, int line);
 
 // SGML files of the RST Annotation Tool.
 void read_sgml(tessmark_state& state, conversion_log& log, const std::string& path);

@@ -73,8 +73,9 @@ class rs3_scanner {
     // The scanner sees one element a line; a file written otherwise would convert to nothing
     // and still report "Done!".
     if (segments_ == 0 && contains(text, "<segment")) {
-      throw run_failure(source_.path() +
-                        ": no segment could be read; RS3 elements must stand one per line");
+      throw run_failure(make_finding(finding::level::error, source_.path(), 0,
+                                     "no segment could be read; RS3 elements must stand one per "
+                                     "line"));
     }
     adjust_parents();
     mark_satellites();
@@ -86,16 +87,28 @@ class rs3_scanner {
     for (std::string_view marker : ignored_markers) {
       if (contains(line, marker)) return;
     }
-    if (contains(line, "<rel ") && contains(line, "type=\"multinuc\"")) {
-      add_multinuc_relation(state_, log_, std::string(quoted_values(line).value[0]),
-                            source_.where(line_offset));
-    } else if (contains(line, "<rel ") && contains(line, "type=\"rst\"")) {
+    const bool relation = contains(line, "<rel ");
+    if (relation) declare_relation(line, line_offset);
+    if (relation && contains(line, "type=\"multinuc\"")) {
+      add_multinuc_relation(state_, log_, std::string(quoted_values(line).value[0]), source_.path(),
+                            static_cast<int>(source_.line_of(line_offset)));
+    } else if (relation && contains(line, "type=\"rst\"")) {
       satellite_relations_.emplace_back(quoted_values(line).value[0]);
     } else if (contains(line, "<segment ")) {
       read_segment(line, line_offset);
     } else if (contains(line, "<group ")) {
       read_group(line, line_offset);
     }
+  }
+
+  // Every <rel> of the header with its line, multinuclear or not, so that a check can tell
+  // the names declared twice or used without a declaration.
+  void declare_relation(std::string_view line, std::size_t line_offset) {
+    const quoted_values values(line);
+    if (values.count == 0) return;
+    state_.declared_relations.push_back({std::string(values.value[0]),
+                                         contains(line, "type=\"multinuc\""),
+                                         static_cast<int>(source_.line_of(line_offset))});
   }
 
   // A segment whose text runs into the next element has lost its "</segment>"; reading on
@@ -193,7 +206,7 @@ class rs3_scanner {
   }
 
   [[noreturn]] void fail(std::size_t offset, const std::string& what) {
-    throw run_failure(source_.where(offset) + what);
+    throw source_.failure(offset, what);
   }
 
   tessmark_state& state_;

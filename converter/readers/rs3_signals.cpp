@@ -65,6 +65,14 @@ std::size_t line_ends(std::string_view text) {
   return count;
 }
 
+// The element that starts at `at`: up to the next element or the end of its line, so that
+// elements written on one line are each read.
+std::string_view element_at(std::string_view text, std::size_t at) {
+  std::size_t end = text.find_first_of("<\r\n", at + 1);
+  if (end == std::string_view::npos) end = text.size();
+  return text.substr(at, end - at);
+}
+
 // "38-39": the two nodes of a secondary edge. "-1" is a number, however wrong.
 bool is_secondary_edge(std::string_view source) {
   const std::size_t dash = source.find('-');
@@ -79,36 +87,31 @@ bool is_secondary_edge(std::string_view source) {
 class signal_scanner {
  public:
   signal_scanner(const tessmark_state& state, conversion_log& log, const std::string& path,
-                 const std::vector<std::string>& types, std::vector<signal_problem>* problems)
+                 const std::vector<std::string>& types, std::vector<finding>* problems)
       : state_(state), log_(log), source_(path), types_(types), problems_(problems) {}
 
   rs3_signal_set read() {
     number_tokens(state_, set_);
     std::string_view text = source_.text();
-    // Only signal lines matter: jump from one to the next, counting the line ends passed
-    // for messages.
-    std::size_t line_start = 0;
+    // Only signals matter: jump from one to the next, counting the line ends passed for
+    // messages.
+    std::size_t counted_to = 0;
     std::size_t line_number = 1;
     for (std::size_t at = text.find("<signal "); at != std::string_view::npos;
          at = text.find("<signal ", at + 1)) {
-      std::size_t begin = text.find_last_of("\r\n", at);
-      begin = begin == std::string_view::npos ? 0 : begin + 1;
-      if (begin < line_start) continue;  // a second signal on a line already read
-      line_number += line_ends(text.substr(line_start, begin - line_start));
-      std::size_t end = text.find_first_of("\r\n", at);
-      if (end == std::string_view::npos) end = text.size();
+      line_number += line_ends(text.substr(counted_to, at - counted_to));
+      counted_to = at;
+      const std::string_view element = element_at(text, at);
       if (problems_ == nullptr) {
-        read_signal(text.substr(begin, end - begin), begin, line_number);
+        read_signal(element, at, line_number);
       } else {
         // A check goes on past an error, to tell every one.
         try {
-          read_signal(text.substr(begin, end - begin), begin, line_number);
+          read_signal(element, at, line_number);
         } catch (const run_failure& failure) {
-          problems_->push_back({line_number, true, without_position(failure.what(), line_number)});
+          problems_->push_back(failure.found());
         }
       }
-      line_start = begin;
-      at = end;
     }
     return std::move(set_);
   }
@@ -201,31 +204,26 @@ class signal_scanner {
   }
 
   void warn(const rs3_signal& signal, const std::string& what) {
-    const std::string text = signal.type + " signal of source " + signal.source + " (tokens " +
-                             signal.token_list + ") " + what;
+    finding found =
+        make_finding(finding::level::warning, source_.path(), static_cast<int>(signal.line),
+                     signal.type + " signal of source " + signal.source + " (tokens " +
+                         signal.token_list + ") " + what);
     if (problems_ != nullptr) {
-      problems_->push_back({signal.line, false, text});
+      problems_->push_back(std::move(found));
       return;
     }
-    if (!state_.warnings_enabled) return;
-    log_.log_line("\tWarning: line " + std::to_string(signal.line) + ": " + text);
-  }
-
-  // A reader's message without the "path:line: " in front.
-  std::string without_position(const std::string& message, std::size_t line) const {
-    const std::string prefix = source_.path() + ":" + std::to_string(line) + ": ";
-    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+    log_.warning(std::move(found), state_.warnings_enabled);
   }
 
   [[noreturn]] void fail(std::size_t offset, const std::string& what) {
-    throw run_failure(source_.where(offset) + what);
+    throw source_.failure(offset, what);
   }
 
   const tessmark_state& state_;
   conversion_log& log_;
   byte_source source_;
   const std::vector<std::string>& types_;
-  std::vector<signal_problem>* problems_;
+  std::vector<finding>* problems_;
   rs3_signal_set set_;
   std::vector<std::vector<int>> children_;  // built at the first signal that needs it
   // Signals read so far, by node, type and subtype, and tokens, with their lines.
@@ -248,15 +246,12 @@ class relation_notes_scanner {
       const std::string_view rest = text.substr(at);
       const bool signal = rest.substr(0, 8) == "<signal ";
       if (!signal && rest.substr(0, 9) != "<secedge ") continue;
-      std::size_t end = text.find_first_of("\r\n", at);
-      if (end == std::string_view::npos) end = text.size();
-      const std::string_view element = text.substr(at, end - at);
+      const std::string_view element = element_at(text, at);
       if (signal) {
         read_signal(element, at);
       } else {
         read_secondary_edge(element, at);
       }
-      at = end - 1;
     }
     return std::move(notes_);
   }
@@ -328,7 +323,7 @@ std::vector<std::string> split_signal_types(std::string_view list) {
 
 rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log,
                                 const std::string& path, const std::vector<std::string>& types,
-                                std::vector<signal_problem>* problems) {
+                                std::vector<finding>* problems) {
   return signal_scanner(state, log, path, types, problems).read();
 }
 

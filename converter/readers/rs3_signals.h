@@ -68,24 +68,17 @@ struct rs3_relation_notes {
 // Splits "dm,orphan" into its types; empty pieces are dropped.
 std::vector<std::string> split_signal_types(std::string_view list);
 
-// Something wrong with a signal line: an error ends a conversion, a warning leaves the signal
-// out.
-struct signal_problem {
-  std::size_t line = 0;
-  bool error = false;
-  std::string text;  // "dm signal of source 38-39 (tokens 12) names a secondary edge; ..."
-};
-
 // Reads the <signal .../> lines of `path` whose type is in `types`. The node table must hold
 // the file as read by read_rs3. Signals of a secondary edge ("38-39"), signals without tokens
 // or with a quote that is not closed, and a second signal of the same source, type and tokens
 // are left out, with a warning when warnings are on. A source or token that is not a number,
 // or a source outside the ids of a file, ends the run with a message naming file and line.
-// With `problems`, nothing ends the run: every problem goes there, warnings included, and the
-// signals that can be read are returned.
+// With `problems`, nothing ends the run: every problem goes there as a finding, an error where
+// a conversion would stop and a warning where it would leave the signal out, and the signals
+// that can be read are returned.
 rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log,
                                 const std::string& path, const std::vector<std::string>& types,
-                                std::vector<signal_problem>* problems = nullptr);
+                                std::vector<finding>* problems = nullptr);
 
 // Reads the <signal .../> and <secedge .../> lines of `path`, whose node table must hold the
 // file as read by read_rs3. A source, target or token that is not a number ends the run

@@ -23,7 +23,10 @@ class sgml_scanner {
   void read() {
     while (!source_.at_end()) {
       if (source_.current() != '<') {
-        log_.fatal_error("Error: < is missing!", source_.where(source_.offset()));
+        finding found = source_.found_at(source_.offset(), "< is missing");
+        found.code = finding_code::text_outside_element;
+        found.exclaimed = true;
+        log_.fatal(std::move(found));
       }
       read_element();
     }
@@ -160,9 +163,7 @@ class sgml_scanner {
     while (!source_.at_end() && is_line_break(source_.current())) source_.advance();
   }
 
-  [[noreturn]] void fail(const std::string& what) {
-    throw run_failure(source_.where(element_offset_) + what);
-  }
+  [[noreturn]] void fail(const std::string& what) { throw source_.failure(element_offset_, what); }
   [[noreturn]] void ends_inside() { fail("the file ends inside a '" + name_ + "' element"); }
   [[noreturn]] void missing_values() {
     if (name_ == "node") fail("a 'node' element needs an id, a parent id and a relation name");

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "common/qt/byte_names.h"
 #include "converter/ui/form_host.h"
@@ -56,9 +57,27 @@ const char* legacy_box_name(const std::string& option) {
   return nullptr;
 }
 
-// Where an output check box goes in the actions box: the logical structure in the left
-// column with its span choice under it; the others down the right column, then the free place
-// under the span choice, then both columns on further lines as the box grows.
+// So do the controls of the sub-options: the "on" control, then the "off" radio button of a
+// choice; later ones are named SubOption1, SubOption2, ...
+std::pair<const char*, const char*> legacy_sub_option_names(const std::string& option) {
+  static const std::tuple<const char*, const char*, const char*> names[] = {
+      {"spans-in-structure", "RadioButton1", "RadioButton2"},
+      {"signals", "CheckBoxSignals", nullptr},
+  };
+  for (const auto& [name, on, off] : names) {
+    if (option == name) return {on, off};
+  }
+  return {nullptr, nullptr};
+}
+
+// The first output stands at the top of the left column; the lines under it, which the
+// other outputs leave free, hold its sub-options, indented, to the end of the column.
+constexpr QRect first_output_place(8, 18, 209, 17);
+constexpr int left_column_end = 249;
+
+// Where an output check box goes in the actions box, but the first: down the right column,
+// then the free place under the first output's sub-options, then both columns on further lines
+// as the box grows.
 QRect output_place(std::size_t other_index) {
   constexpr int right_widths[] = {217, 209, 209, 177};
   if (other_index < 4) {
@@ -143,9 +162,9 @@ void TMainForm::create_controls() {
 
   const std::vector<output_format>& output_rows = outputs();
   std::vector<QRect> output_places;
+  std::vector<std::vector<QRect>> sub_places;  // per output, one line per control
   std::size_t others = 0;
   int actions_bottom = 89;
-  QRect signals_place;
   bool annotation_rows = false;
   for (const output_format& row : output_rows) {
     // The outputs of the annotation as read stand together, from the start of a line under
@@ -154,13 +173,19 @@ void TMainForm::create_controls() {
       annotation_rows = true;
       if (others >= 5 && (others - 5) % 2 == 1) ++others;
     }
-    output_places.push_back(row.option == "logical-structure" ? QRect(8, 18, 209, 17)
-                                                              : output_place(others++));
+    const bool first = output_places.empty();
+    output_places.push_back(first ? first_output_place : output_place(others++));
     actions_bottom = std::max(actions_bottom, output_places.back().bottom() + 1 + 6);
-    if (row.option == "relation-records") {
-      // The signal box takes the next place, indented under the records' box.
-      signals_place = output_place(others++).adjusted(24, 0, 0, 0);
-      actions_bottom = std::max(actions_bottom, signals_place.bottom() + 1 + 6);
+    // Each sub-option control takes a line under its output's box, indented.
+    std::vector<QRect>& lines = sub_places.emplace_back();
+    for (const sub_option& sub : row.sub_options) {
+      for (int k = sub.off_caption.empty() ? 1 : 2; k > 0; --k) {
+        const int indent = first_output_place.left() + 24;
+        const int top = first_output_place.top() + line_height * int(lines.size() + 1);
+        lines.push_back(first ? QRect(indent, top, left_column_end - indent, 17)
+                              : output_place(others++).adjusted(24, 0, 0, 0));
+        actions_bottom = std::max(actions_bottom, lines.back().bottom() + 1 + 6);
+      }
     }
   }
   GroupBox2 = place(new QGroupBox(QStringLiteral(" Actions to perform on the selected files ")),
@@ -185,13 +210,7 @@ void TMainForm::create_controls() {
   CheckBox6 = box_for("tree-statistics");
   CheckBox5 = box_for("xml");
   CheckBox4 = box_for("dis-harvest");
-  CheckBoxSignals = place(new QCheckBox(QStringLiteral("Fill markers from signals (dm)")),
-                          GroupBox2, "CheckBoxSignals", signals_place.left(), signals_place.top(),
-                          signals_place.width(), signals_place.height());
-  RadioButton2 = place(new QRadioButton(QStringLiteral("Store text spans in an independent file")),
-                       GroupBox2, "RadioButton2", 32, 34, 217, 17);
-  RadioButton1 = place(new QRadioButton(QStringLiteral("Include text spans in the structure")),
-                       GroupBox2, "RadioButton1", 32, 50, 217, 17);
+  create_sub_option_controls(sub_places);
   below += actions_bottom - 89;
   form_height_ = form_height + below;
 
@@ -201,13 +220,9 @@ void TMainForm::create_controls() {
                     488 + below, 113, 17);
   Memo1 = place(new QPlainTextEdit, this, "Memo1", 8, 504 + below, 489, 89);
 
-  // Two separate choices: the source tool, and where the segment texts go.
+  // Separate choices: the source tool, and the two ways of each sub-option that is one.
   auto* source_group = new QButtonGroup(this);
   for (QRadioButton* button : source_buttons_) source_group->addButton(button);
-  auto* spans_group = new QButtonGroup(this);
-  spans_group->addButton(RadioButton2);
-  spans_group->addButton(RadioButton1);
-  RadioButton2->setChecked(true);
   CheckBox2->setChecked(true);
 
   locations_ = list_locations();
@@ -241,6 +256,38 @@ void TMainForm::create_controls() {
   set_directory(QDir::currentPath());
 }
 
+void TMainForm::create_sub_option_controls(const std::vector<std::vector<QRect>>& places) {
+  const std::vector<output_format>& output_rows = outputs();
+  int next_number = 1;
+  for (std::size_t i = 0; i < output_rows.size(); ++i) {
+    std::size_t line = 0;
+    for (const sub_option& sub : output_rows[i].sub_options) {
+      const auto [on_name, off_name] = legacy_sub_option_names(sub.option);
+      auto placed = [&](auto* widget, const char* legacy) {
+        const std::string name =
+            legacy ? std::string(legacy) : "SubOption" + std::to_string(next_number++);
+        const QRect& r = places[i][line++];
+        return place(widget, GroupBox2, name.c_str(), r.left(), r.top(), r.width(), r.height());
+      };
+      sub_option_control control{i, &sub, nullptr, nullptr};
+      if (sub.off_caption.empty()) {
+        control.on = placed(new QCheckBox(QString::fromUtf8(sub.caption)), on_name);
+      } else {
+        control.off = placed(new QRadioButton(QString::fromUtf8(sub.off_caption)), off_name);
+        control.on = placed(new QRadioButton(QString::fromUtf8(sub.caption)), on_name);
+        auto* group = new QButtonGroup(this);
+        group->addButton(control.off);
+        group->addButton(control.on);
+        control.off->setChecked(true);
+      }
+      sub_controls_.push_back(control);
+    }
+  }
+  RadioButton1 = findChild<QRadioButton*>(QStringLiteral("RadioButton1"));
+  RadioButton2 = findChild<QRadioButton*>(QStringLiteral("RadioButton2"));
+  CheckBoxSignals = findChild<QCheckBox*>(QStringLiteral("CheckBoxSignals"));
+}
+
 void TMainForm::connect_rules() {
   for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
     connect(source_buttons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -250,10 +297,12 @@ void TMainForm::connect_rules() {
   for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
     connect(output_boxes_[i], &QCheckBox::toggled, this, [this, i] { output_toggled(i); });
   }
-  // Signals come with RS3 files only, and fill the relation records.
-  connect(CheckBox2, &QCheckBox::toggled, this, &TMainForm::update_signal_box);
+  // A sub-option counts with its output, from the sources that allow it.
+  for (QCheckBox* box : output_boxes_) {
+    connect(box, &QCheckBox::toggled, this, &TMainForm::update_sub_options);
+  }
   for (QRadioButton* button : source_buttons_) {
-    connect(button, &QRadioButton::toggled, this, &TMainForm::update_signal_box);
+    connect(button, &QRadioButton::toggled, this, &TMainForm::update_sub_options);
   }
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
@@ -277,10 +326,16 @@ void TMainForm::set_tab_order() {
   std::vector<QWidget*> chain;
   for (const QWidget* widget : order) {
     chain.push_back(const_cast<QWidget*>(widget));
-    // Later outputs follow the last of the first five, later sources the first two.
+    // Later outputs follow the last of the first five, each with its sub-options, and so do
+    // later sub-options of the first five; later sources follow the first two.
     if (widget == CheckBox6) {
       for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
         if (legacy_box_name(outputs()[i].option) == nullptr) chain.push_back(output_boxes_[i]);
+        for (const sub_option_control& control : sub_controls_) {
+          if (control.output != i || legacy_sub_option_names(control.sub->option).first) continue;
+          if (control.off != nullptr) chain.push_back(control.off);
+          chain.push_back(control.on);
+        }
       }
     }
   }
@@ -397,10 +452,8 @@ void TMainForm::fill_file_list() {
 }
 
 void TMainForm::FormCreate() {
-  RadioButton1->setEnabled(false);
-  RadioButton2->setEnabled(false);
   RadioButton3->setChecked(true);
-  update_signal_box();
+  update_sub_options();
   Edit1->setText(QDir::currentPath() + QLatin1Char('/') + QLatin1String(multinuc_list_name));
 }
 
@@ -414,22 +467,22 @@ void TMainForm::source_chosen(std::size_t index) {
   }
 }
 
-void TMainForm::update_signal_box() {
-  bool rs3 = false;
+void TMainForm::update_sub_options() {
+  std::string source;
   for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
-    if (sources()[i].name == "rs3") rs3 = source_buttons_[i]->isChecked();
+    if (source_buttons_[i]->isChecked()) source = sources()[i].name;
   }
-  CheckBoxSignals->setEnabled(CheckBox2->isChecked() && rs3);
+  for (const sub_option_control& control : sub_controls_) {
+    const bool counts = output_boxes_[control.output]->isChecked() && control.sub->allows(source);
+    control.on->setEnabled(counts);
+    if (control.off != nullptr) control.off->setEnabled(counts);
+  }
 }
 
 void TMainForm::output_toggled(std::size_t index) {
   const std::vector<output_format>& rows = outputs();
   const output_format& row = rows[index];
   const bool ticked = output_boxes_[index]->isChecked();
-  if (row.option == "logical-structure") {
-    RadioButton1->setEnabled(ticked);
-    RadioButton2->setEnabled(ticked);
-  }
   // A file of its own beside each input needs the files converted, and an output that reads
   // none only runs when no file is converted: ticking one unticks the other kind.
   const bool own_file = row.reads_files() && !row.file_suffix.empty();
@@ -447,18 +500,6 @@ void TMainForm::output_toggled(std::size_t index) {
     Edit1->setEnabled(!ticked);
     Button1->setEnabled(!ticked);
   }
-}
-
-void TMainForm::RadioButton3Click() { source_chosen(0); }
-void TMainForm::RadioButton4Click() { source_chosen(1); }
-void TMainForm::CheckBox1Click() { output_toggled(box_index(CheckBox1)); }
-void TMainForm::CheckBox2Click() { output_toggled(box_index(CheckBox2)); }
-void TMainForm::CheckBox4Click() { output_toggled(box_index(CheckBox4)); }
-void TMainForm::CheckBox5Click() { output_toggled(box_index(CheckBox5)); }
-
-std::size_t TMainForm::box_index(const QCheckBox* box) const {
-  return static_cast<std::size_t>(std::find(output_boxes_.begin(), output_boxes_.end(), box) -
-                                  output_boxes_.begin());
 }
 
 void TMainForm::Button1Click() {
@@ -481,9 +522,12 @@ conversion_options TMainForm::options() const {
   for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
     if (output_boxes_[i]->isChecked()) result.outputs.insert(outputs()[i].option);
   }
-  result.spans_in_structure = RadioButton1->isChecked();
   result.warnings = CheckBox3->isChecked();
-  if (CheckBoxSignals->isEnabled() && CheckBoxSignals->isChecked()) result.signal_types = {"dm"};
+  // A choice between two ways is read as it stands; a check box counts while enabled.
+  for (const sub_option_control& control : sub_controls_) {
+    const bool counts = control.off != nullptr || control.on->isEnabled();
+    if (counts && control.on->isChecked()) control.sub->take(result, control.sub->window_argument);
+  }
   return result;
 }
 

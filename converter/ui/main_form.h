@@ -11,6 +11,7 @@
 #include "converter/run.h"
 #include "converter/ui/file_selection.h"
 
+class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -48,10 +49,11 @@ class TMainForm : public QWidget, public run_ui {
   QPushButton* Button1;
   QGroupBox* GroupBox2;
   QCheckBox* CheckBox1;
+  // Under CheckBox1: where the segment texts go (--spans-in-structure).
   QRadioButton* RadioButton2;
   QRadioButton* RadioButton1;
   QCheckBox* CheckBox2;
-  // Under CheckBox2: markers from the files' dm signals; counts only for RS3 files.
+  // Under CheckBox2: markers from the files' dm signals (--signals dm); counts only for RS3 files.
   QCheckBox* CheckBoxSignals;
   QCheckBox* CheckBox6;
   QCheckBox* CheckBox5;
@@ -75,17 +77,21 @@ class TMainForm : public QWidget, public run_ui {
   void FormCreate();
   void Button1Click();
   void Button2Click();
-  void RadioButton3Click();
-  void RadioButton4Click();
-  void CheckBox1Click();
-  void CheckBox2Click();
-  void CheckBox4Click();
-  void CheckBox5Click();
 
-  // One radio button per row of the sources table and one check box per row of the outputs
-  // table, in table order; the named controls above point into these.
+  // The controls of one sub-option of an output row: a check box, or two radio buttons.
+  struct sub_option_control {
+    std::size_t output;  // the row's index in the outputs table
+    const sub_option* sub;
+    QAbstractButton* on;
+    QRadioButton* off;  // of a choice between two ways; null for a check box
+  };
+
+  // One radio button per row of the sources table, one check box per row of the outputs
+  // table, and the controls of their sub-options, in table order; the named controls above
+  // point into these.
   const std::vector<QRadioButton*>& source_buttons() const { return source_buttons_; }
   const std::vector<QCheckBox*>& output_boxes() const { return output_boxes_; }
+  const std::vector<sub_option_control>& sub_option_controls() const { return sub_controls_; }
 
   // run_ui
   void show_message(const std::string& text) override;
@@ -106,6 +112,7 @@ class TMainForm : public QWidget, public run_ui {
   template <typename W>
   W* place(W* widget, QWidget* parent, const char* name, int left, int top, int width, int height);
   void create_controls();
+  void create_sub_option_controls(const std::vector<std::vector<QRect>>& places);
   void connect_rules();
   void set_tab_order();
   double fitting_scale() const;
@@ -115,9 +122,8 @@ class TMainForm : public QWidget, public run_ui {
   void location_chosen(int index);
   void source_chosen(std::size_t index);
   void output_toggled(std::size_t index);
-  std::size_t box_index(const QCheckBox* box) const;
   void show_idle();
-  void update_signal_box();
+  void update_sub_options();
 
   form_host& host_;
   tessmark_state state_;
@@ -126,6 +132,7 @@ class TMainForm : public QWidget, public run_ui {
   std::vector<placement> placements_;
   std::vector<QRadioButton*> source_buttons_;
   std::vector<QCheckBox*> output_boxes_;
+  std::vector<sub_option_control> sub_controls_;
   int form_height_ = 0;  // of the reference layout, grown for rows beyond the usual
   double scale_ = 1.0;
   bool busy_ = false;

@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "converter/check/annotation_check.h"
+#include "converter/conversion_log.h"
+#include "converter/finding.h"
+#include "converter/formats.h"
+#include "converter/normalise/normalise.h"
 
 namespace {
 
@@ -157,6 +161,102 @@ TEST(AnnotationCheck, SignalsAreCheckedAsTheConversionReadsThem) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].line, 3);
   EXPECT_EQ(found[0].severity, tessmark::diagnostic::level::error);
+}
+
+// Every diagnostic of every fixture, RS3 files with their dm signals.
+std::vector<std::string> check_every_fixture() {
+  auto state = std::make_unique<tessmark::tessmark_state>();
+  std::vector<std::string> lines;
+  for (const auto& entry : fs::directory_iterator("fixture")) {
+    const std::string file = entry.path().string();
+    const std::string extension = entry.path().extension().string();
+    tessmark::conversion_options options = options_for(extension == ".dis"    ? "dis"
+                                                       : extension == ".sgml" ? "sgml"
+                                                                              : "rs3");
+    if (options.source == "rs3") options.signal_types = {"dm"};
+    if (extension == ".txt") continue;
+    for (const auto& d : tessmark::check_annotation(*state, file, options))
+      lines.push_back(tessmark::format_diagnostic(file, d));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// What a conversion of `file` shows: its log and the message of an error that ends the run.
+std::vector<std::string> conversion_messages(const std::string& file) {
+  auto state = std::make_unique<tessmark::tessmark_state>();
+  tessmark::silent_ui quiet;
+  tessmark::conversion_log log(quiet);
+  log.set_current_file(file);
+  state->warnings_enabled = true;
+  std::vector<std::string> shown;
+  try {
+    tessmark::find_source("rs3")->read(*state, log, options_for("rs3"), file);
+    tessmark::normalise_tree(*state, log);
+  } catch (const std::runtime_error& stop) {
+    shown.push_back(stop.what());
+  }
+  shown.insert(shown.end(), log.lines().begin(), log.lines().end());
+  return shown;
+}
+
+// The check tells what readers and repair passes find from the values they report: rewording
+// a message of a reader changes the diagnostics of that message and nothing else, and
+// rewording one that the check tells in its own words changes nothing at all. Either way the
+// conversion shows the new words.
+TEST(AnnotationCheck, RewordingAReaderMessageChangesOnlyItsOwnDiagnostics) {
+  struct rewording {
+    const char* before;
+    const char* after;
+    const char* fixture;  // converted with the new words
+    bool shown;           // whether the check shows the reader's words
+  };
+  static const rewording cases[] = {
+      {"is not a valid integer", "is no whole number", "invalid_integer.rs3", true},
+      {"is outside", "lies beyond", "signals.rs4", true},
+      {"has no tokens; it is skipped", "names no tokens and is skipped", "signals.rs4", true},
+      {"node redeclared in RST tree", "an id declared twice", "redeclared.rs3", false},
+      {"problems in transforming into tree the node", "no place in the tree for node",
+       "unknown_parent.rs3", false},
+      {"more than one root found for the discourse tree", "several roots", "two_roots.rs3", false},
+      {"isolated nodes were removed", "lonely nodes dropped", "isolated_segment.rs3", false},
+  };
+  static const rewording* current = nullptr;
+  struct restore {
+    ~restore() { tessmark::reword_findings(nullptr); }
+  } put_back;
+
+  const std::vector<std::string> as_written = check_every_fixture();
+  for (const rewording& c : cases) {
+    current = &c;
+    tessmark::reword_findings([](std::string text) {
+      return replaced(std::move(text), current->before, current->after);
+    });
+    std::vector<std::string> expected;
+    std::size_t changed = 0;
+    for (const std::string& line : as_written) {
+      expected.push_back(c.shown ? replaced(line, c.before, c.after) : line);
+      if (expected.back() != line) ++changed;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(check_every_fixture(), expected) << c.before;
+    EXPECT_EQ(changed > 0, c.shown) << c.before;
+    if (std::string(c.fixture) != "signals.rs4") {
+      const std::vector<std::string> shown =
+          conversion_messages(std::string("fixture/") + c.fixture);
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
+        return m.find(c.after) != std::string::npos;
+      })) << c.before;
+    }
+    tessmark::reword_findings(nullptr);
+  }
+  // Without a rewording, the words are as written again.
+  EXPECT_EQ(check_every_fixture(), as_written);
 }
 
 TEST(AnnotationCheck, SummaryLine) {

@@ -14,6 +14,19 @@ namespace cli_test {
 
 namespace fs = std::filesystem;
 
+// A small RS3 text: a cause, an elaboration and a joint over four segments.
+inline const std::string bread_rs3 =
+    "<rst>\n<header>\n<relations>\n<rel name=\"elaboration\" type=\"rst\"/>\n"
+    "<rel name=\"cause\" type=\"rst\"/>\n<rel name=\"joint\" type=\"multinuc\"/>\n"
+    "</relations>\n</header>\n<body>\n"
+    "<segment id=\"1\" parent=\"7\" relname=\"cause\">We mixed the flour,</segment>\n"
+    "<segment id=\"2\" parent=\"5\" relname=\"elaboration\">kneaded the dough</segment>\n"
+    "<segment id=\"3\" parent=\"6\" relname=\"joint\">and let it rest.</segment>\n"
+    "<segment id=\"4\" parent=\"6\" relname=\"joint\">Then we baked it.</segment>\n"
+    "<group id=\"5\" type=\"span\" parent=\"7\" relname=\"span\"/>\n"
+    "<group id=\"6\" type=\"multinuc\" parent=\"5\" relname=\"span\"/>\n"
+    "<group id=\"7\" type=\"span\"/>\n</body>\n</rst>\n";
+
 struct cli_result {
   int code = -1;
   std::string out;

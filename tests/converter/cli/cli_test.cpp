@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cli_test::bread_rs3;
 using cli_test::cli_result;
 using cli_test::CliTest;
 
@@ -278,18 +279,6 @@ TEST_F(CliTest, SamplesConvert) {
 }
 
 // A small RS3 text: cause(1, elaboration(2, joint(3, 4))).
-const std::string bread_rs3 =
-    "<rst>\n<header>\n<relations>\n<rel name=\"elaboration\" type=\"rst\"/>\n"
-    "<rel name=\"cause\" type=\"rst\"/>\n<rel name=\"joint\" type=\"multinuc\"/>\n"
-    "</relations>\n</header>\n<body>\n"
-    "<segment id=\"1\" parent=\"7\" relname=\"cause\">We mixed the flour,</segment>\n"
-    "<segment id=\"2\" parent=\"5\" relname=\"elaboration\">kneaded the dough</segment>\n"
-    "<segment id=\"3\" parent=\"6\" relname=\"joint\">and let it rest.</segment>\n"
-    "<segment id=\"4\" parent=\"6\" relname=\"joint\">Then we baked it.</segment>\n"
-    "<group id=\"5\" type=\"span\" parent=\"7\" relname=\"span\"/>\n"
-    "<group id=\"6\" type=\"multinuc\" parent=\"5\" relname=\"span\"/>\n"
-    "<group id=\"7\" type=\"span\"/>\n</body>\n</rst>\n";
-
 struct fatal_case {
   const char* name;
   const char* file;

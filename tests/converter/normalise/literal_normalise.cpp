@@ -13,6 +13,13 @@ struct file_stop {
   std::string message;
 };
 
+// A message of the literal passes, as a finding that holds it whole.
+finding said(const std::string& message) {
+  finding found;
+  found.text = message;
+  return found;
+}
+
 std::string list_of(const std::vector<int>& ids) {
   std::string text;
   for (int id : ids) text += std::to_string(id) + " ";
@@ -46,7 +53,7 @@ struct literal {
 
   int new_node(int parent, const std::string& relation, const std::string& fatal) {
     const int id = counter - 1;
-    if (id <= s.leaf_limit || id < 1) log.fatal_error(fatal);
+    if (id <= s.leaf_limit || id < 1) log.fatal(said(fatal));
     counter = id;
     if (s.nodes[id].declared) {
       throw file_stop{"Error: new span node " + std::to_string(id) +
@@ -233,7 +240,7 @@ void literal_build(tessmark_state& s, conversion_log& log) {
       if (id != p && nodes[id].declared && nodes[id].parent == p) ++count;
     }
     if (count > 2) {
-      log.report_error("Error: non-binary structure detected for node " + std::to_string(p) + "!");
+      log.error(said("Error: non-binary structure detected for node " + std::to_string(p) + "!"));
       return;
     }
   }
@@ -243,8 +250,8 @@ void literal_build(tessmark_state& s, conversion_log& log) {
     const bool v_ok = v >= 1 && v <= max_nodes && nodes[v].declared && nodes[v].relation == "span";
     const int b = v_ok ? nodes[v].parent : -1;
     if (!v_ok || b <= s.leaf_limit || b > max_nodes) {
-      log.report_error("Error: problems in transforming into tree the node " + std::to_string(q) +
-                       "!");
+      log.error(
+          said("Error: problems in transforming into tree the node " + std::to_string(q) + "!"));
       return;
     }
     s.tree_nodes[b] =
@@ -265,8 +272,8 @@ void literal_build(tessmark_state& s, conversion_log& log) {
     if (roots.size() == 1) {
       s.root_id = k;
     } else {
-      log.report_error("Error: more than one root found for the discourse tree! Nodes " +
-                       list_of(roots));
+      log.error(
+          said("Error: more than one root found for the discourse tree! Nodes " + list_of(roots)));
       return;
     }
   }
@@ -274,8 +281,8 @@ void literal_build(tessmark_state& s, conversion_log& log) {
   int missing = 0;
   auto tree = literal_make_tree(s, s.root_id, missing);
   if (!tree) {
-    log.report_error("Error: problems in transforming into tree the node " +
-                     std::to_string(missing) + "!");
+    log.error(said("Error: problems in transforming into tree the node " + std::to_string(missing) +
+                   "!"));
     return;
   }
   literal_order_tree(tree.get());
@@ -298,7 +305,7 @@ void literal_normalise_tree(tessmark_state& state, conversion_log& log) {
     l.pass6();
     l.pass7();
   } catch (const file_stop& stop) {
-    log.report_error(stop.message);
+    log.error(said(stop.message));
     return;
   }
   literal_build(state, log);

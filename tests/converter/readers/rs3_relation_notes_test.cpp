@@ -55,6 +55,31 @@ TEST_F(RelationNotesTest, EverySignalAndEdgeInFileOrder) {
             (std::vector<std::string>{"It", "rained", ",", "So", "we", "stayed", "."}));
 }
 
+// An editor may write several elements on one line: each is read, none is dropped.
+TEST_F(RelationNotesTest, ElementsThatShareALineAreEachRead) {
+  const std::string path =
+      rs4("<signals>\n"
+          "<signal source=\"2\" type=\"dm\" tokens=\"4\"/><signal source=\"2\" type=\"dm\" "
+          "tokens=\"5\"/> <signal source=\"1\" type=\"lexical\" tokens=\"1\"/>\n"
+          "<signal source=\"2\" type=\"dm\" tokens=\"6\"/>\n"
+          "</signals>\n<secedges><secedge id=\"2-1\" source=\"2\" target=\"1\" relname=\"cause\"/>"
+          "<secedge id=\"1-2\" source=\"1\" target=\"2\" relname=\"result\"/></secedges>\n");
+  tessmark::read_rs3(*state_, log_, path);
+
+  const tessmark::rs3_signal_set set = tessmark::read_rs3_signals(*state_, log_, path, {"dm"});
+  std::vector<std::pair<std::size_t, std::string>> signals;
+  for (const auto& signal : set.signals) signals.emplace_back(signal.line, signal.token_list);
+  EXPECT_EQ(signals,
+            (std::vector<std::pair<std::size_t, std::string>>{{8, "4"}, {8, "5"}, {9, "6"}}));
+
+  const tessmark::rs3_relation_notes notes = tessmark::read_rs3_relation_notes(*state_, path);
+  std::vector<std::string> types;
+  for (const auto& signal : notes.signals) types.push_back(signal.type + signal.source);
+  EXPECT_EQ(types, (std::vector<std::string>{"dm2", "dm2", "lexical1", "dm2"}));
+  ASSERT_EQ(notes.secondary_edges.size(), 2u);
+  EXPECT_EQ(notes.secondary_edges[1].relation, "result");
+}
+
 TEST_F(RelationNotesTest, ATokenThatIsNoNumberNamesFileAndLine) {
   const std::string path =
       rs4("<signals>\n<signal source=\"2\" type=\"dm\" subtype=\"dm\" tokens=\"4,x\"/>\n"

@@ -325,6 +325,47 @@ TEST_F(MainFormTest, SignalBoxNeedsVelmoraDataFromRs3Files) {
   }
 }
 
+// Every sub-option of the outputs table has its control, drawn from its row: a check box, or
+// two radio buttons for a choice between two ways; it counts with its output ticked and its
+// source allowed, and fills the options as the command line's option would.
+TEST_F(MainFormTest, SubOptionControlsComeFromTheirRows) {
+  TMainForm form(host);
+  std::size_t rows = 0;
+  for (const output_format& output : outputs()) rows += output.sub_options.size();
+  ASSERT_EQ(form.sub_option_controls().size(), rows);
+  for (const TMainForm::sub_option_control& control : form.sub_option_controls()) {
+    const sub_option& sub = *control.sub;
+    SCOPED_TRACE(sub.option);
+    const std::vector<sub_option>& of_output = outputs()[control.output].sub_options;
+    EXPECT_TRUE(std::any_of(of_output.begin(), of_output.end(),
+                            [&sub](const sub_option& row) { return &row == &sub; }));
+    EXPECT_EQ(control.on->text().toStdString(), sub.caption);
+    EXPECT_EQ(control.off != nullptr, !sub.off_caption.empty());
+    if (control.off != nullptr) {
+      EXPECT_EQ(control.off->text().toStdString(), sub.off_caption);
+    }
+    QCheckBox* box = form.output_boxes()[control.output];
+    for (std::size_t s = 0; s < sources().size(); ++s) {
+      form.source_buttons()[s]->setChecked(true);
+      for (bool ticked : {false, true}) {
+        box->setChecked(ticked);
+        const bool counts = ticked && sub.allows(sources()[s].name);
+        EXPECT_EQ(control.on->isEnabled(), counts) << sources()[s].name << ticked;
+        control.on->setChecked(true);
+        // A choice is read as it stands; a check box only while it counts.
+        EXPECT_EQ(sub.given(form.options()), counts || control.off != nullptr)
+            << sources()[s].name << ticked;
+        if (control.off != nullptr) {
+          control.off->setChecked(true);
+        } else {
+          control.on->setChecked(false);
+        }
+        EXPECT_FALSE(sub.given(form.options()));
+      }
+    }
+  }
+}
+
 TEST_F(MainFormTest, SignalBoxFillsTheMarkersOfTheRecords) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/../../golden/rs4_signals/positions.rs4"),
                           in_work("positions.rs4")));
