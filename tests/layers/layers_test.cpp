@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,6 +42,9 @@ struct program_layers {
     return found == top_files.end() ? -1 : found->second;
   }
 };
+
+// Failures name the program rather than dump its bytes.
+void PrintTo(const program_layers& program, std::ostream* out) { *out << program.name; }
 
 const program_layers tessmark = {
     "tessmark",
