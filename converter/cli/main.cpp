@@ -1,5 +1,6 @@
 // The tessmark command line: fills the conversion options from the arguments and runs one
 // conversion, with the log on stdout and message boxes as lines on stderr.
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -108,6 +109,10 @@ std::string help_text() {
                "write RST_log.txt and the run-wide files (statistics.pl,\n"
                "dis_relations.txt) into DIR, an existing folder (default: the\n"
                "current directory); FILEs stay relative to the current directory");
+  add_help_row(out, "-j N",
+               "convert N FILEs at once (default: one per core); whatever N\n"
+               "is, the outputs, the log and the messages are those of one\n"
+               "FILE after the other");
   add_help_row(out, "--quiet", "do not print the conversion log");
   add_help_row(out, "--help", "show this text");
   out += R"(
@@ -229,6 +234,18 @@ int usage_error(const std::string& message) {
   return exit_usage;
 }
 
+// More threads than this would only wait for the disk.
+constexpr unsigned max_jobs = 256;
+
+bool parse_jobs(const std::string& text, unsigned& jobs) {
+  unsigned value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < 1 || value > max_jobs) return false;
+  jobs = value;
+  return true;
+}
+
 bool asks_for_help(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) return false;
@@ -329,6 +346,17 @@ int main(int argc, char** argv) {
       per_document = absolute_from(start, per_document);
     } else if (arg == "--relation-classes") {
       if (!take_value(classes_file)) return usage_error("--relation-classes needs a file path");
+    } else if (arg.rfind("-j", 0) == 0) {
+      // "-j N" or "-jN", as make takes it.
+      std::string number = arg.substr(2);
+      if (number.empty()) {
+        if (i + 1 >= argc) return usage_error("-j needs a number of files to convert at once");
+        number = argv[++i];
+      }
+      if (!parse_jobs(number, options.jobs)) {
+        return usage_error("-j: '" + number + "' is not a number of files from 1 to " +
+                           std::to_string(max_jobs));
+      }
     } else if (arg == "-C") {
       if (i + 1 >= argc) return usage_error("-C needs a directory");
       options.run_directory = absolute_from(start, argv[++i]);
