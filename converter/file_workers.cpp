@@ -1,5 +1,6 @@
 #include "converter/file_workers.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -8,10 +9,10 @@ namespace tessmark {
 file_workers::file_workers(std::size_t count, unsigned threads,
                            std::vector<std::ptrdiff_t> waits_for, convert_function convert)
     : count_(count), waits_for_(std::move(waits_for)), convert_(std::move(convert)), done_(count) {
-  // No more workers than files; none at all for one: the calling thread converts it.
+  // No more workers than files. Even one worker runs ahead of the commits, which wait for the
+  // disk.
   if (threads > count) threads = static_cast<unsigned>(count);
-  if (threads <= 1) return;
-  window_ = files_per_worker * threads;
+  window_ = files_per_worker * std::max(threads, 1u);
   try {
     for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
   } catch (const std::system_error&) {

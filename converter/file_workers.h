@@ -34,9 +34,9 @@ class file_workers {
   using convert_function = std::function<converted_file(std::size_t index, tessmark_state& state)>;
   static constexpr std::size_t files_per_worker = 4;
 
-  // `threads` workers (none: each file is converted by take() on the calling thread) for
-  // `count` files; file k starts only once file waits_for[k] is committed (none when negative
-  // or not earlier).
+  // `threads` workers for `count` files (when the system gives no thread, take() converts each
+  // file on the calling thread); file k starts only once file waits_for[k] is committed (none
+  // when negative or not earlier).
   file_workers(std::size_t count, unsigned threads, std::vector<std::ptrdiff_t> waits_for,
                convert_function convert);
   // Tells the workers to stop, waits for them, and drops the files not taken: their outputs,

@@ -17,6 +17,7 @@
 #include "converter/formats.h"
 #include "converter/normalise/normalise.h"
 #include "converter/writers/file_commit.h"
+#include "converter/writers/output_flushers.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -98,9 +99,10 @@ struct run_plan {
 
 // Converts one file on the calling thread, staged: what it shows and the outputs it makes wait
 // in its commit. What ends the file's conversion is kept for the commit to throw.
-converted_file convert_file(const run_plan& plan, const std::string& path, tessmark_state& state) {
+converted_file convert_file(const run_plan& plan, const std::string& path, tessmark_state& state,
+                            output_flushers& flushers) {
   converted_file file;
-  file.commit = std::make_unique<file_commit>();
+  file.commit = std::make_unique<file_commit>(&flushers);
   conversion_log log(*file.commit);
   log.set_current_file(path);
   staging staged(*file.commit);
@@ -234,9 +236,10 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
       // their order: the caption, the log and the messages go through them as one thread would,
       // and a file's outputs are put in place only once every earlier file's are. A file that
       // ends the run ends it after its own commit; the files after it commit nothing.
+      output_flushers flushers;
       file_workers workers(plan.paths.size(), jobs_of(options), files_waited_for(plan),
-                           [&plan](std::size_t k, tessmark_state& file_state) {
-                             return convert_file(plan, plan.paths[k], file_state);
+                           [&plan, &flushers](std::size_t k, tessmark_state& file_state) {
+                             return convert_file(plan, plan.paths[k], file_state, flushers);
                            });
       for (std::size_t k = 0; k < plan.paths.size(); ++k) {
         const std::string& path = plan.paths[k];

@@ -34,9 +34,25 @@ void file_commit::show_file_error(const std::string& line) {
   record({ui_event::kind::file_error, line, {}, false});
 }
 
-void file_commit::add_output(output_stream out) {
+std::shared_future<void> file_commit::finish(std::shared_ptr<output_stream> out) {
+  // The task keeps the output while it works on it, whatever becomes of this commit.
+  auto task = [out] { out->finish(); };
+  if (flushers_ != nullptr) return flushers_->run(std::move(task));
+  std::promise<void> done;
+  try {
+    task();
+    done.set_value();
+  } catch (...) {
+    done.set_exception(std::current_exception());
+  }
+  return done.get_future().share();
+}
+
+void file_commit::add_output(std::shared_ptr<output_stream> out) {
+  std::shared_future<void> finished = finish(out);
   entries_.emplace_back();
-  entries_.back().output.emplace(std::move(out));
+  entries_.back().output = std::move(out);
+  entries_.back().finished = std::move(finished);
 }
 
 void file_commit::add_action(std::function<void(conversion_log& log)> action) {
@@ -51,6 +67,7 @@ void file_commit::commit(conversion_log& log) {
     if (e.event) {
       log.replay(*e.event);
     } else if (e.output) {
+      e.finished.get();
       e.output->commit();
       e.output.reset();
     } else if (e.action) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,12 +13,14 @@
 
 #include "converter/conversion_log.h"
 #include "converter/writers/output_file.h"
+#include "converter/writers/output_flushers.h"
 
 namespace tessmark {
 
 class file_commit : public run_ui {
  public:
-  file_commit() = default;
+  // Outputs are put on disk by `flushers`, or at once by the thread that made them when none.
+  explicit file_commit(output_flushers* flushers = nullptr) : flushers_(flushers) {}
   file_commit(const file_commit&) = delete;
   file_commit& operator=(const file_commit&) = delete;
 
@@ -31,8 +34,11 @@ class file_commit : public run_ui {
   void show_summary(const std::string& line) override;
   void show_file_error(const std::string& line) override;
 
-  // A finished output, renamed over its target at the commit.
-  void add_output(output_stream out);
+  // A complete output: put on disk now, meanwhile, and renamed over its target at the commit.
+  void add_output(std::shared_ptr<output_stream> out);
+  // Puts a complete output on disk (output_stream::finish), meanwhile; the future tells when,
+  // and holds the failure.
+  std::shared_future<void> finish(std::shared_ptr<output_stream> out);
   // What must be done at the commit itself, on the committing thread and with the run's log:
   // the relation record file checks there that its old file is still the one it read.
   void add_action(std::function<void(conversion_log& log)> action);
@@ -46,11 +52,13 @@ class file_commit : public run_ui {
  private:
   struct entry {
     std::optional<ui_event> event;
-    std::optional<output_stream> output;
+    std::shared_ptr<output_stream> output;
+    std::shared_future<void> finished;  // of `output`
     std::function<void(conversion_log& log)> action;
   };
   void record(ui_event event);
 
+  output_flushers* flushers_;
   std::vector<entry> entries_;
 };
 

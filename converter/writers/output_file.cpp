@@ -89,8 +89,7 @@ void output_stream::done() {
     commit();
     return;
   }
-  finish();
-  staged->add_output(std::move(*this));
+  staged->add_output(std::make_shared<output_stream>(std::move(*this)));
 }
 
 void write_whole_file(const std::string& path, std::string_view content) {

@@ -33,8 +33,8 @@ class output_stream {
   void commit();
   // As commit(), but returns false, leaving the old file as it is, when it has changed.
   bool commit_unchanged();
-  // Puts it in place now, or, while this thread's file is staged for a later commit, finishes
-  // it and hands it to that commit.
+  // Puts it in place now, or, while this thread's file is staged for a later commit, hands it
+  // to that commit, which puts it on disk meanwhile.
   void done();
 
  private:

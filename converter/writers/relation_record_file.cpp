@@ -40,8 +40,8 @@ class record_file_step {
 
   // An attempt up to its rename.
   struct made {
-    relation_record_outcome outcome;   // with a refusal, nothing was written
-    std::optional<output_stream> out;  // finished
+    relation_record_outcome outcome;     // with a refusal, nothing was written
+    std::shared_ptr<output_stream> out;  // complete
     atomic_file::file_identity old_identity;
   };
 
@@ -77,11 +77,10 @@ class record_file_step {
     std::vector<record_fields> records = plan.records;
     result.outcome.carried = carry.carry_into(records, plan.text);
     if (fill_) fill_(records, log);
-    output_stream out(path_);
+    result.out = std::make_shared<output_stream>(path_);
+    output_stream& out = *result.out;
     out.expect(old.identity);
     for (std::size_t r = 0; r < records.size(); ++r) write_record_line(out, records[r], plan, r);
-    out.finish();
-    result.out.emplace(std::move(out));
     return result;
   }
 
@@ -199,7 +198,10 @@ void write_relation_record_file(tessmark_state& state, conversion_log& log,
     return;
   }
   auto attempt = std::make_shared<record_file_step::made>(step->make(&log));
-  staged->add_action([step, attempt](conversion_log& run_log) {
+  std::shared_future<void> finished;
+  if (attempt->out) finished = staged->finish(attempt->out);
+  staged->add_action([step, attempt, finished](conversion_log& run_log) {
+    if (finished.valid()) finished.get();
     report_carried_annotations(run_log, step->path(),
                                step->put_in_place_or_again(*attempt, run_log));
   });

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -311,11 +312,34 @@ TEST_F(ParallelRun, AFileThatStopsTheRunStopsItAsOnOneThread) {
     EXPECT_TRUE(results[0].files.count("2.sgml.lorvan"));
     EXPECT_FALSE(results[0].files.count("4.sgml.lorvan"));
     // The later files were made on the other threads, and their temporary files are gone.
-    EXPECT_EQ(made[0], 8);
     EXPECT_EQ(made[1], 16);
     for (const auto& [name, content] : results[1].files)
       EXPECT_EQ(atomic_file::temporary_owner(name), -1) << name;
   }
+}
+
+// Outputs are put on disk on other threads meanwhile: one that cannot be ends the run where a
+// run on one thread would have ended, at the first output of the first file, and the outputs
+// made after it are thrown away.
+TEST_F(ParallelRun, AnOutputThatCannotBePutOnDiskEndsTheRunInItsPlace) {
+  conversion_options o = options_for({"1.sgml", "2.sgml", "3.sgml"});
+  o.outputs = {"logical-structure", "relation-records", "xml"};
+  std::vector<run_result> results;
+  for (unsigned jobs : {1u, 4u}) {
+    for (const char* name : {"1.sgml", "2.sgml", "3.sgml"}) write(name, one_relation);
+    atomic_file::calls().fsync = [](int) {
+      errno = EIO;
+      return -1;
+    };
+    results.push_back(run(o, jobs));
+    atomic_file::restore_calls();
+    fs::remove_all(base_ / "unflushed");
+    set_aside("unflushed");
+  }
+  expect_same(results[0], results[1]);
+  EXPECT_EQ(results[1].ending, "run failure: " + (work_ / "1.sgml_RSTrees.txt").string() +
+                                   ": cannot write the file (Input/output error)");
+  EXPECT_EQ(results[1].files.size(), 3u) << "the three inputs alone";
 }
 
 // A file given twice is converted the second time only once the first is in place, and a file
