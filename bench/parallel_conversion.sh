@@ -12,7 +12,8 @@
 # with every output. Not a test: run it by hand on a Release build.
 #
 #   bench/parallel_conversion.sh [path/to/tessmark]
-#   env: CORPUS_DIR (default ../shared/corpus), RUNS (best of, default 3)
+#   env: CORPUS_DIR (default ../shared/corpus), RUNS (best of, default 3), BASELINE (another
+#        tessmark, an earlier build, measured alike for the four outputs and the peaks)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 tessmark="${1:-$root/build-release/converter/cli/tessmark}"
@@ -76,6 +77,14 @@ printf '  the four outputs, default -j                %.3f s  ratio %.2f  (targe
   "$parallel" "$(echo "$parallel / $copy" | bc -l)"
 printf '  the four outputs, -j 1                      %.3f s  ratio %.2f  (target: at most 3)\n' \
   "$serial" "$(echo "$serial / $copy" | bc -l)"
+baseline="${BASELINE:-}"
+if [[ -n "$baseline" ]]; then
+  baseline="$(realpath "$baseline")"
+  earlier=$(best_of bash -c 'cd "$1" && shift && "$@" ./*.rs4' _ "$work/gum" "$baseline" --quiet \
+    --source rs3 "${four[@]}")
+  printf '  the four outputs, baseline                  %.3f s  ratio %.2f\n' "$earlier" \
+    "$(echo "$earlier / $copy" | bc -l)"
+fi
 
 later() {  # label option...
   local label="$1" t own_copy
@@ -105,6 +114,12 @@ records_mb=$(megabytes "$work/flat/flat.dis.lorvan")
 again=$(peak_of "$work/flat" "$tessmark" --quiet --source dis --relation-records flat.dis)
 printf 'one nucleus, 800 satellites (%s MB in, %s MB of records): peak %s MB, carried over again %s MB (target: under 64)\n' \
   "$(megabytes "$work/flat/flat.dis")" "$records_mb" "$first" "$again"
+if [[ -n "$baseline" ]]; then
+  rm -f "$work"/flat/flat.dis.*
+  first=$(peak_of "$work/flat" "$baseline" --quiet --source dis --relation-records flat.dis)
+  again=$(peak_of "$work/flat" "$baseline" --quiet --source dis --relation-records flat.dis)
+  printf '  baseline: peak %s MB, carried over again %s MB\n' "$first" "$again"
+fi
 
 largest=$(find "$work/gum" -name "*.rs4" -printf "%s %p\n" | sort -n | tail -1 | cut -d" " -f2)
 clean
@@ -113,3 +128,9 @@ cp "$largest" "$work/largest/"
 peak=$(peak_of "$work/largest" "$tessmark" --quiet --source rs3 "${four[@]}" --svg --dis \
   --dis-binary --rsd --relation-records --signals dm "$(basename "$largest")")
 printf '%s with every output: peak %s MB\n' "$(basename "$largest")" "$peak"
+if [[ -n "$baseline" ]]; then
+  rm -f "$work"/largest/*.rs4.* "$work"/largest/*.txt "$work"/largest/*.pl
+  peak=$(peak_of "$work/largest" "$baseline" --quiet --source rs3 "${four[@]}" --svg --dis \
+    --dis-binary --rsd --relation-records --signals dm "$(basename "$largest")")
+  printf '  baseline: peak %s MB\n' "$peak"
+fi

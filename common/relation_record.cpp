@@ -16,14 +16,21 @@ std::string upper_ascii(std::string_view text) {
   return out;
 }
 
-std::string flatten(std::string_view value) {
-  std::string out(value);
-  for (char& c : out) {
+void append_flattened(std::string& out, std::string_view value) {
+  const std::size_t from = out.size();
+  out.append(value);
+  for (std::size_t k = from; k < out.size(); ++k) {
+    char& c = out[k];
     if (c == '#')
       c = '_';
     else if (c == '\r' || c == '\n')
       c = ' ';
   }
+}
+
+std::string flatten(std::string_view value) {
+  std::string out;
+  append_flattened(out, value);
   return out;
 }
 

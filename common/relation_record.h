@@ -52,6 +52,8 @@ std::string upper_ascii(std::string_view text);
 
 // "#" becomes "_", each CR and each LF one space; the length stays the same.
 std::string flatten(std::string_view value);
+// The same, appended to `out`.
+void append_flattened(std::string& out, std::string_view value);
 
 // flatten(), and each byte 26 (Ctrl-Z) one space as well: reading a record file stops at
 // the first one, so a Ctrl-Z left in a field would lose every record after it.

@@ -122,6 +122,7 @@ converted_file convert_file(const run_plan& plan, const std::string& path, tessm
   } catch (...) {
     file.error = std::current_exception();
   }
+  file.commit->seal();
   file.shapes = std::move(state.shapes);
   file.dis_relations = std::move(state.dis_relations);
   state.shapes.clear();

@@ -34,18 +34,39 @@ void file_commit::show_file_error(const std::string& line) {
   record({ui_event::kind::file_error, line, {}, false});
 }
 
-std::shared_future<void> file_commit::finish(std::shared_ptr<output_stream> out) {
-  // The task keeps the output while it works on it, whatever becomes of this commit.
-  auto task = [out] { out->finish(); };
-  if (flushers_ != nullptr) return flushers_->run(std::move(task));
-  std::promise<void> done;
+namespace {
+
+void finish_into(output_stream& out, std::promise<void>& done) {
   try {
-    task();
+    out.finish();
     done.set_value();
   } catch (...) {
     done.set_exception(std::current_exception());
   }
-  return done.get_future().share();
+}
+
+}  // namespace
+
+std::shared_future<void> file_commit::finish(std::shared_ptr<output_stream> out) {
+  std::promise<void> done;
+  std::shared_future<void> finished = done.get_future().share();
+  if (flushers_ == nullptr) {
+    finish_into(*out, done);
+  } else {
+    unfinished_.push_back({std::move(out), std::move(done)});
+  }
+  return finished;
+}
+
+void file_commit::seal() {
+  if (unfinished_.empty()) return;
+  // One task for the whole file: a thread is woken once per file, not once per output. The
+  // task keeps the outputs while it works on them, whatever becomes of this commit.
+  auto outputs = std::make_shared<std::vector<unfinished>>(std::move(unfinished_));
+  unfinished_.clear();
+  flushers_->run([outputs] {
+    for (unfinished& output : *outputs) finish_into(*output.out, output.done);
+  });
 }
 
 void file_commit::add_output(std::shared_ptr<output_stream> out) {
@@ -61,6 +82,7 @@ void file_commit::add_action(std::function<void(conversion_log& log)> action) {
 }
 
 void file_commit::commit(conversion_log& log) {
+  seal();
   std::vector<entry> entries = std::move(entries_);
   entries_.clear();
   for (entry& e : entries) {

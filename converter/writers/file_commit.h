@@ -34,11 +34,14 @@ class file_commit : public run_ui {
   void show_summary(const std::string& line) override;
   void show_file_error(const std::string& line) override;
 
-  // A complete output: put on disk now, meanwhile, and renamed over its target at the commit.
+  // A complete output: put on disk meanwhile, and renamed over its target at the commit.
   void add_output(std::shared_ptr<output_stream> out);
-  // Puts a complete output on disk (output_stream::finish), meanwhile; the future tells when,
-  // and holds the failure.
+  // Puts a complete output on disk (output_stream::finish) meanwhile: with the file's other
+  // outputs, on one of the flushers, once the file is sealed. The future tells when, and holds
+  // the failure.
   std::shared_future<void> finish(std::shared_ptr<output_stream> out);
+  // The file's conversion is over: its outputs go to be put on disk.
+  void seal();
   // What must be done at the commit itself, on the committing thread and with the run's log:
   // the relation record file checks there that its old file is still the one it read.
   void add_action(std::function<void(conversion_log& log)> action);
@@ -58,8 +61,14 @@ class file_commit : public run_ui {
   };
   void record(ui_event event);
 
+  struct unfinished {
+    std::shared_ptr<output_stream> out;
+    std::promise<void> done;
+  };
+
   output_flushers* flushers_;
   std::vector<entry> entries_;
+  std::vector<unfinished> unfinished_;
 };
 
 // While a staging exists on a thread, the outputs that the thread writes through output_stream

@@ -80,7 +80,9 @@ class record_file_step {
     result.out = std::make_shared<output_stream>(path_);
     output_stream& out = *result.out;
     out.expect(old.identity);
-    for (std::size_t r = 0; r < records.size(); ++r) write_record_line(out, records[r], plan, r);
+    std::string line;
+    for (std::size_t r = 0; r < records.size(); ++r)
+      write_record_line(out, records[r], plan, r, line);
     return result;
   }
 

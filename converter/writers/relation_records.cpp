@@ -111,14 +111,6 @@ std::unordered_map<const node_tree*, node_place> place_nodes(const node_tree* no
   return places;
 }
 
-// Writes `text` flattened as record_format::flatten does, a piece at a time.
-void write_flattened(output_stream& out, std::string_view text) {
-  constexpr std::size_t piece = 1 << 16;
-  for (std::size_t at = 0; at < text.size(); at += piece) {
-    out.write(record_format::flatten(text.substr(at, piece)));
-  }
-}
-
 }  // namespace
 
 relation_record_plan plan_relation_records(const std::string& input_path, const node_tree* node) {
@@ -152,18 +144,29 @@ relation_spans relation_record_spans(const node_tree* node) {
 }
 
 void write_record_line(output_stream& out, const record_fields& record,
-                       const relation_record_plan& plan, std::size_t r) {
+                       const relation_record_plan& plan, std::size_t r, std::string& line) {
+  // A line is made whole and written at once; only a span text too large to be worth the copy
+  // goes to the file a piece at a time.
+  constexpr std::size_t piece = 1 << 16;
   const std::string_view text = plan.text;
+  line.clear();
   for (std::size_t k = 0; k < record_format::field_count; ++k) {
     if (k == field::span1 || k == field::span2) {
       const relation_record_plan::piece& span = plan.span_texts[r][k == field::span1 ? 0 : 1];
-      write_flattened(out, text.substr(span.begin, span.end - span.begin));
+      for (std::size_t at = span.begin; at < span.end; at += piece) {
+        record_format::append_flattened(line, text.substr(at, std::min(piece, span.end - at)));
+        if (line.size() >= piece) {
+          out.write(line);
+          line.clear();
+        }
+      }
     } else {
-      out.write(record[k]);
+      line += record[k];
     }
-    out.write("#");
+    line += '#';
   }
-  out.write("\r\n");
+  line += "\r\n";
+  out.write(line);
 }
 
 }  // namespace tessmark

@@ -68,10 +68,10 @@ relation_record_plan plan_relation_records(const std::string& input_path, const 
 std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node);
 relation_spans relation_record_spans(const node_tree* node);
 
-// Writes record `r` of `records` (the plan's records, annotations added) as one line, its
-// span texts taken from the plan.
+// Writes `record`, record `r` of the plan with its annotations, as one line, its span texts
+// taken from the plan; `line` is room for the line, kept from one record to the next.
 void write_record_line(output_stream& out, const record_fields& record,
-                       const relation_record_plan& plan, std::size_t r);
+                       const relation_record_plan& plan, std::size_t r, std::string& line);
 
 // What writing one relation record file did with the file it replaced.
 struct relation_record_outcome {
