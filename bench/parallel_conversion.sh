@@ -13,7 +13,9 @@
 #
 #   bench/parallel_conversion.sh [path/to/tessmark]
 #   env: CORPUS_DIR (default ../shared/corpus), RUNS (best of, default 3), BASELINE (another
-#        tessmark, an earlier build, measured alike for the four outputs and the peaks)
+#        tessmark, an earlier build, measured alike for the four outputs and the peaks),
+#        TMPDIR (where the files are converted; /dev/shm shows the cost without the disk, where
+#        every output is flushed before it replaces the old file and a plain copy is not)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 tessmark="${1:-$root/build-release/converter/cli/tessmark}"
