@@ -33,8 +33,12 @@ void no_hook(const fs::path&) {}
 constexpr system_calls real_calls = {real_write, ::fsync, ::rename, ::link, no_hook, real_read};
 system_calls current_calls = real_calls;
 
-// Mode bits for a file made new: what open() with 0666 would give under the umask.
+// Mode bits for a file made new: what open() with 0666 would give under the umask. The umask
+// can only be read by setting it, so two threads must not do this at once: one of them would
+// read the 0 that the other has set for a moment, and could leave it set.
+std::mutex umask_mutex;
 mode_t new_file_mode() {
+  std::lock_guard<std::mutex> lock(umask_mutex);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -115,12 +119,17 @@ file_identity identify(const fs::path& path) {
   return identity_of(status);
 }
 
-read_result read_regular(const fs::path& path, std::string& content) {
-  read_result result;
+namespace {
+
+constexpr std::size_t read_chunk = 1 << 16;
+
+// Opens the file `path` leads to for reading, only when it is a regular file; its size is then
+// in `size`. Returns the descriptor, or -1 with `result` telling why.
+int open_regular(const fs::path& path, read_result& result, std::size_t& size) {
   auto failed = [&result](read_result::status what, int error) {
     result.what = what;
     result.error = error;
-    return result;
+    return -1;
   };
   // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is known only once open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -133,30 +142,74 @@ read_result read_regular(const fs::path& path, std::string& content) {
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    result.what = read_result::status::not_regular;
-    return result;
+    return failed(read_result::status::not_regular, 0);
   }
   result.identity = identity_of(status);
+  size = static_cast<std::size_t>(status.st_size);
+  return fd;
+}
+
+// Reads from `fd` into `bytes`, retrying when a signal interrupts; 0 at the end, -1 with errno
+// set when reading fails.
+ssize_t read_some(int fd, char* bytes, std::size_t size) {
+  for (;;) {
+    errno = 0;
+    const ssize_t n = current_calls.read(fd, bytes, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+}  // namespace
+
+read_result read_regular(const fs::path& path, std::string& content) {
+  read_result result;
+  std::size_t size = 0;
+  const int fd = open_regular(path, result, size);
+  if (fd < 0) return result;
   // Read straight into the string, from the heap: a large buffer on the stack overflows the
   // small stack limits that some users run under.
-  constexpr std::size_t chunk = 1 << 16;
   std::size_t used = 0;
-  content.assign(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  content.assign(size + 1, '\0');
   for (;;) {
-    if (used == content.size()) content.resize(content.size() + chunk);
-    errno = 0;
-    const ssize_t n = current_calls.read(fd, content.data() + used, content.size() - used);
-    if (n < 0 && errno == EINTR) continue;
+    if (used == content.size()) content.resize(content.size() + read_chunk);
+    const ssize_t n = read_some(fd, content.data() + used, content.size() - used);
     if (n < 0) {
-      const int error = errno;
+      result.what = read_result::status::cannot_read;
+      result.error = errno;
       ::close(fd);
       content.clear();
-      return failed(read_result::status::cannot_read, error);
+      return result;
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
   content.resize(used);
+  ::close(fd);
+  return result;
+}
+
+read_result read_regular(const fs::path& path,
+                         const std::function<void(std::string_view piece)>& take) {
+  read_result result;
+  std::size_t size = 0;
+  const int fd = open_regular(path, result, size);
+  if (fd < 0) return result;
+  std::string buffer(read_chunk, '\0');
+  for (;;) {
+    const ssize_t n = read_some(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      result.what = read_result::status::cannot_read;
+      result.error = errno;
+      break;
+    }
+    if (n == 0) break;
+    try {
+      take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
   ::close(fd);
   return result;
 }
@@ -250,7 +303,7 @@ void writer::fail(step at, int error) {
 }
 
 void writer::write(std::string_view bytes) {
-  if (fd_ < 0) fail(step::write, EBADF);
+  if (fd_ < 0 || finished_) fail(step::write, EBADF);
   buffer_ += bytes;
   if (buffer_.size() >= (1u << 16)) flush_buffer();
 }
@@ -272,9 +325,11 @@ void writer::expect(const file_identity& identity) {
   expected_ = identity;
 }
 
-void writer::commit() {
+void writer::finish() {
+  if (finished_) return;
   if (fd_ < 0) fail(step::write, EBADF);
   flush_buffer();
+  std::string().swap(buffer_);  // a finished file may wait long for its commit
   // On disk before it replaces the old file, so that a crash leaves one of the two whole. The
   // descriptor is closed whatever fsync says.
   errno = 0;
@@ -287,6 +342,11 @@ void writer::commit() {
   }
   fd_ = -1;
   if (failed) fail(step::write, error);
+  finished_ = true;
+}
+
+void writer::commit() {
+  finish();
   current_calls.before_replace(target_);
   if (check_identity_ && identify(target_) != expected_) fail(step::changed, 0);
   errno = 0;

@@ -5,13 +5,15 @@
 // writes them, so a later run can tell a crashed writer's leftovers from a live one's.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace atomic_file {
 
@@ -87,6 +89,10 @@ struct read_result {
 // anything else is refused before a byte is read, also when it takes the file's place between
 // a look at the path and the opening.
 read_result read_regular(const std::filesystem::path& path, std::string& content);
+// The same, piece by piece: `take` is handed each piece as it is read (a view that lasts only
+// for the call), so that a large file is never held whole. What `take` throws is thrown on.
+read_result read_regular(const std::filesystem::path& path,
+                         const std::function<void(std::string_view piece)>& take);
 
 // The file a path leads to: a link (or a chain of them) is followed, so that the file it points
 // to is replaced and the link stays; the path as it is otherwise, also when the link dangles.
@@ -122,7 +128,11 @@ class writer {
   // commit() replaces the target only while it is still the file `identity` describes (or
   // still absent, when it describes none); else it throws step::changed and leaves it alone.
   void expect(const file_identity& identity);
-  // Writes what is buffered, puts the file on disk, closes it and renames it over the target.
+  // Writes what is buffered, puts the file on disk and closes it: all that commit() then has
+  // left to do is the check and the rename, so that a file made on one thread can wait, holding
+  // no descriptor and no buffer, to be put in place by another. Nothing more can be written.
+  void finish();
+  // finish(), then the rename over the target.
   void commit();
   // The file that commit() replaces.
   const std::filesystem::path& target() const { return target_; }
@@ -139,6 +149,7 @@ class writer {
   std::filesystem::path target_, temporary_;
   int fd_ = -1;
   std::string buffer_;
+  bool finished_ = false;
   bool check_identity_ = false;
   file_identity expected_;
 };

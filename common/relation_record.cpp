@@ -5,17 +5,32 @@
 namespace record_format {
 
 bool is_integer_field(std::size_t index) {
-  return index == 6 || index == 7 || index == 9 || index == 10 || index == 12;
+  return index == field::l1 || index == field::h1 || index == field::l2 || index == field::h2 ||
+         index == field::segments_distance;
 }
 
-std::string flatten(std::string_view value) {
-  std::string out(value);
-  for (char& c : out) {
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+void append_flattened(std::string& out, std::string_view value) {
+  const std::size_t from = out.size();
+  out.append(value);
+  for (std::size_t k = from; k < out.size(); ++k) {
+    char& c = out[k];
     if (c == '#')
       c = '_';
     else if (c == '\r' || c == '\n')
       c = ' ';
   }
+}
+
+std::string flatten(std::string_view value) {
+  std::string out;
+  append_flattened(out, value);
   return out;
 }
 
@@ -54,19 +69,8 @@ std::array<std::string, field_count> split_record(std::string_view line) {
 
 std::vector<record_line> record_lines(std::string_view content) {
   std::vector<record_line> lines;
-  std::size_t pos = 0, line_number = 1;
-  while (pos < content.size()) {
-    std::size_t end = content.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = content.size();
-    if (end > pos) lines.push_back({line_number, content.substr(pos, end - pos)});
-    pos = end;
-    // A CR LF pair is one line break; every other CR or LF is one more.
-    while (pos < content.size() && (content[pos] == '\r' || content[pos] == '\n')) {
-      if (content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n') ++pos;
-      ++pos;
-      ++line_number;
-    }
-  }
+  line_reader reader;
+  reader.feed(content, true, [&lines](const record_line& line) { lines.push_back(line); });
   return lines;
 }
 

@@ -14,10 +14,24 @@ namespace record_format {
 inline constexpr std::size_t field_count = 18;
 
 // Field names in file order; Lorvan's table has `Id` in front of them.
-inline constexpr std::array<std::string_view, field_count> field_names = {
-    "Relation", "Extended",          "Embedded", "Volitional", "Order",     "Span1",
-    "L1",       "H1",                "Span2",    "L2",         "H2",        "From",
-    "Segments_distance", "Marker1",  "Position1", "Marker2",   "Position2", "Comments"};
+inline constexpr std::array<std::string_view, field_count> field_names = {"Relation",
+                                                                          "Extended",
+                                                                          "Embedded",
+                                                                          "Volitional",
+                                                                          "Order",
+                                                                          "Span1",
+                                                                          "L1",
+                                                                          "H1",
+                                                                          "Span2",
+                                                                          "L2",
+                                                                          "H2",
+                                                                          "From",
+                                                                          "Segments_distance",
+                                                                          "Marker1",
+                                                                          "Position1",
+                                                                          "Marker2",
+                                                                          "Position2",
+                                                                          "Comments"};
 
 // Field positions (0-based, in file order), so that code names the field it means.
 namespace field {
@@ -32,8 +46,14 @@ static_assert(field_names[field::marker1] == "Marker1" &&
 // True for the fields read as integers (L1, H1, L2, H2, Segments_distance), by 0-based index.
 bool is_integer_field(std::size_t index);
 
+// ASCII letters in capitals, every other byte as it is: how Order is written from a
+// nuclearity ("sn" gives "SN"), and how both programs show it.
+std::string upper_ascii(std::string_view text);
+
 // "#" becomes "_", each CR and each LF one space; the length stays the same.
 std::string flatten(std::string_view value);
+// The same, appended to `out`.
+void append_flattened(std::string& out, std::string_view value);
 
 // flatten(), and each byte 26 (Ctrl-Z) one space as well: reading a record file stops at
 // the first one, so a Ctrl-Z left in a field would lose every record after it.
@@ -55,10 +75,68 @@ struct record_line {
 };
 std::vector<record_line> record_lines(std::string_view content);
 
+// The same lines, from content that comes in pieces, so that a large file need not be held
+// whole: feed() hands each line that a piece completes to `take`, and the last piece (which
+// may be empty) is fed with `last` set. A line's text lasts only for the call to `take`.
+class line_reader {
+ public:
+  template <typename Take>
+  void feed(std::string_view piece, bool last, Take take);
+
+ private:
+  std::string pending_;  // the start of a line that the end of a piece cut
+  std::size_t line_number_ = 1;
+  bool after_cr_ = false;  // the last piece ended in a CR, whose LF may open the next piece
+};
+
 // Strict decimal integer: optional sign and digits, within 32 bits. False otherwise.
 bool parse_int32(std::string_view text, int& value);
 
 // A file name passes when it contains ".lorvan" (exact, case-sensitive).
 bool has_record_extension(std::string_view name);
+
+template <typename Take>
+void line_reader::feed(std::string_view piece, bool last, Take take) {
+  std::size_t pos = 0;
+  if (after_cr_ && !piece.empty()) {
+    after_cr_ = false;
+    if (piece[0] == '\n') pos = 1;  // the second half of a CR LF
+  }
+  // The line that ends at `end` in this piece, joined to what an earlier piece left.
+  auto hand_over = [&](std::size_t end) {
+    std::string_view text = piece.substr(pos, end - pos);
+    if (!pending_.empty()) {
+      pending_.append(text);
+      text = pending_;
+    }
+    if (!text.empty()) take(record_line{line_number_, text});
+    pending_.clear();
+  };
+  while (pos < piece.size()) {
+    std::size_t end = piece.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+      if (!last) {
+        pending_.append(piece.substr(pos));
+        return;
+      }
+      end = piece.size();
+      hand_over(end);
+      pos = end;
+      break;
+    }
+    hand_over(end);
+    // A CR LF pair is one line break; every other CR or LF is one more.
+    if (piece[end] == '\r') {
+      if (end + 1 < piece.size()) {
+        if (piece[end + 1] == '\n') ++end;
+      } else {
+        after_cr_ = !last;
+      }
+    }
+    ++line_number_;
+    pos = end + 1;
+  }
+  if (last && !pending_.empty()) hand_over(pos);
+}
 
 }  // namespace record_format

@@ -68,4 +68,34 @@ void conversion_log::fatal_unlogged(finding found) {
   throw fatal_stop(kept);
 }
 
+void conversion_log::replay(const ui_event& event) {
+  switch (event.what) {
+    case ui_event::kind::message:
+      ui_.show_message(event.text);
+      break;
+    case ui_event::kind::caption:
+      ui_.set_caption(event.text);
+      break;
+    case ui_event::kind::busy:
+      ui_.set_busy(event.busy);
+      break;
+    case ui_event::kind::log_cleared:
+      clear();
+      break;
+    case ui_event::kind::log_added:
+      log_line(event.text);
+      break;
+    case ui_event::kind::fatal_message:
+      ui_.show_fatal_message(event.where, event.text);
+      break;
+    case ui_event::kind::summary:
+      ui_.show_summary(event.text);
+      break;
+    case ui_event::kind::file_error:
+      ++file_errors_;
+      ui_.show_file_error(event.text);
+      break;
+  }
+}
+
 }  // namespace tessmark

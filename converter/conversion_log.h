@@ -47,6 +47,25 @@ class silent_ui : public run_ui {
   void log_added(const std::string&) override {}
 };
 
+// One thing told to a run_ui, as a value: a file converted on a worker thread is told to a
+// recorder, and what it was told is told again to the run's own log in its turn.
+struct ui_event {
+  enum class kind {
+    message,        // show_message(text)
+    caption,        // set_caption(text)
+    busy,           // set_busy(busy)
+    log_cleared,    // log_cleared()
+    log_added,      // log_added(text)
+    fatal_message,  // show_fatal_message(where, text)
+    summary,        // show_summary(text)
+    file_error,     // show_file_error(text)
+  };
+  kind what = kind::message;
+  std::string text;
+  std::string where;
+  bool busy = false;
+};
+
 // Ends the program: the message has been shown (and logged, where the step logs it). The
 // message is the finding's.
 class fatal_stop : public std::runtime_error {
@@ -106,6 +125,10 @@ class conversion_log {
   // The input being converted, named by findings that name no file of their own. Its findings
   // start anew.
   void set_current_file(const std::string& path);
+
+  // Tells the user interface `event`, which another log's interface was told: a line it adds
+  // is added here, and a file error it shows is counted here, as if said on this log.
+  void replay(const ui_event& event);
 
   const std::vector<std::string>& lines() const { return lines_; }
   run_ui& ui() { return ui_; }

@@ -1,12 +1,10 @@
 #include "converter/formats.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "converter/readers/readers.h"
 #include "converter/readers/rs3_signals.h"
 #include "converter/writers/exchange_outputs.h"
-#include "converter/writers/signal_markers.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -86,29 +84,7 @@ const std::vector<output_format>& outputs() {
        "Produce Velmora input data",
        output_input::tree,
        ".lorvan",
-       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
-          const std::string& path) {
-         fill_labels(state.root.get());
-         record_fill fill;
-         // Where the signals go depends on the tree alone; it is found once, and the markers
-         // are filled anew each time the carry-over starts again.
-         std::optional<signal_placement> placement;
-         relation_spans spans;
-         if (state.file_signals) {
-           fill = [&](std::vector<record_fields>& records) {
-             const rs3_signal_set& set = *state.file_signals;
-             if (!placement) {
-               spans = relation_record_spans(state.root.get());
-               placement = place_signals(set, records, spans);
-               if (state.warnings_enabled) log_unfit_signals(*placement, set, log);
-             }
-             fill_signal_markers(*placement, set, records, spans);
-           };
-         }
-         report_carried_annotations(
-             log, path + ".lorvan",
-             write_relation_records(path, state.root.get(), !options.discard_annotations, fill));
-       },
+       write_relation_record_file,
        "",
        nullptr,
        {{"signals",

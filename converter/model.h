@@ -103,8 +103,9 @@ struct tessmark_state {
   std::shared_ptr<const rs3_signal_set> file_signals;
   // The current file read as one tree for the exchange formats, once the first of them asks.
   std::shared_ptr<const exchange_reading> file_exchange;
-  std::vector<std::string> dis_relations;  // of the run, in order of first sighting
-  shape_tally shapes;                      // of the run
+  // Of the run; a worker's state holds those of its file, added to the run's in file order.
+  std::vector<std::string> dis_relations;  // in order of first sighting
+  shape_tally shapes;
 };
 
 // Clears the tables' flags, the counters, the root and the multinuclear list before a file.

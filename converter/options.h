@@ -26,6 +26,9 @@ struct conversion_options {
   // Where the run-wide files ("RST_log.txt", "statistics.pl", ...) land; empty means the
   // process's current directory.
   std::filesystem::path run_directory;
+  // How many files are converted at once; 0 means as many as the machine has cores. Whatever
+  // the number, the run's outputs, log and messages are those of one file after the other.
+  unsigned jobs = 0;
 
   bool wants(const std::string& output) const { return outputs.count(output) != 0; }
 };

@@ -1,18 +1,23 @@
 // One conversion run: the checks, each file through its source's reader, the per-file steps
 // of the outputs that take the annotation as read, the normaliser and the steps of the
 // outputs that take its tree (or only the steps that read nothing), then the outputs'
-// run-wide files and the log.
+// run-wide files and the log. Files are converted on several threads and committed in order.
 #include "converter/run.h"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "converter/file_workers.h"
 #include "converter/formats.h"
 #include "converter/normalise/normalise.h"
+#include "converter/writers/file_commit.h"
+#include "converter/writers/output_flushers.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -82,6 +87,82 @@ void run_file_pipeline(tessmark_state& state, conversion_log& log,
   free_tree(state);
 }
 
+// What a run does, as the workers that convert its files see it.
+struct run_plan {
+  const conversion_options& options;
+  const source_format& source;
+  std::vector<const output_format*> chosen;
+  bool read = false;  // whether the files are converted, or only the outputs of none run
+  bool tree = false;  // whether the repaired tree is made
+  std::vector<std::string> paths;  // the files, each by its normal path
+};
+
+// Converts one file on the calling thread, staged: what it shows and the outputs it makes wait
+// in its commit. What ends the file's conversion is kept for the commit to throw.
+converted_file convert_file(const run_plan& plan, const std::string& path, tessmark_state& state,
+                            output_flushers& flushers) {
+  converted_file file;
+  file.commit = std::make_unique<file_commit>(&flushers);
+  conversion_log log(*file.commit);
+  log.set_current_file(path);
+  staging staged(*file.commit);
+  state.warnings_enabled = plan.options.warnings;
+  state.shapes.clear();
+  state.dis_relations.clear();
+  try {
+    write_step(path, [&] {
+      if (plan.read) {
+        run_file_pipeline(state, log, plan.options, plan.source, plan.chosen, plan.tree, path);
+        return;
+      }
+      for (const output_format* output : plan.chosen) {
+        if (output->per_file != nullptr) output->per_file(state, log, plan.options, path);
+      }
+    });
+  } catch (...) {
+    file.error = std::current_exception();
+  }
+  file.commit->seal();
+  file.shapes = std::move(state.shapes);
+  file.dis_relations = std::move(state.dis_relations);
+  state.shapes.clear();
+  state.dis_relations.clear();
+  // Nothing of the file stays with the worker while it waits.
+  state.root.reset();
+  state.file_signals.reset();
+  state.file_exchange.reset();
+  return file;
+}
+
+// For each file, the latest earlier file that writes what it reads, or -1: its outputs and
+// FILE.lorvan are named by its path followed by a suffix, so a file waits for every earlier
+// file whose path starts its own (the same FILE given twice, above all), and for any whose
+// path starts that of the list of multinuclear relations that it reads.
+std::vector<std::ptrdiff_t> files_waited_for(const run_plan& plan) {
+  std::vector<std::string> read_by_all;
+  if (plan.read && plan.source.uses_multinuc_list && !plan.options.multinuc_list_path.empty())
+    read_by_all.push_back(plan.options.multinuc_list_path);
+  std::unordered_map<std::string, std::ptrdiff_t> latest;  // path -> its latest file so far
+  std::vector<std::ptrdiff_t> waits_for(plan.paths.size(), -1);
+  auto latest_writer_of = [&latest](const std::string& read, std::ptrdiff_t& writer) {
+    for (std::size_t length = 1; length <= read.size(); ++length) {
+      auto found = latest.find(read.substr(0, length));
+      if (found != latest.end()) writer = std::max(writer, found->second);
+    }
+  };
+  for (std::size_t k = 0; k < plan.paths.size(); ++k) {
+    latest_writer_of(plan.paths[k], waits_for[k]);
+    for (const std::string& read : read_by_all) latest_writer_of(read, waits_for[k]);
+    latest[plan.paths[k]] = static_cast<std::ptrdiff_t>(k);
+  }
+  return waits_for;
+}
+
+unsigned jobs_of(const conversion_options& options) {
+  if (options.jobs > 0) return options.jobs;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // The From field of a record cannot hold "#", CR or LF, so a record file made for such a
 // path would name another file, and Lorvan would write it back there.
 void refuse_unrecordable_paths(const conversion_options& options) {
@@ -144,25 +225,35 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
   refuse_unrecordable_paths(options);
   {
     busy_state busy(ui);
+    run_plan plan{options, *source, chosen, read, tree, {}};
+    for (const std::string& given : options.files) plan.paths.push_back(normal_path(given));
     state.dis_relations.clear();
     state.shapes.clear();
     state.warnings_enabled = options.warnings;
     // Each run sweeps anew the folders it writes into for a crashed writer's leftovers.
     atomic_file::sweep_again();
-    for (const std::string& given : options.files) {
-      const std::string path = normal_path(given);
-      ui.set_caption("Processing file " + file_name_of(path));
-      log.log_line("[" + path + "]");
-      log.set_current_file(path);
-      write_step(path, [&] {
-        if (read) {
-          run_file_pipeline(state, log, options, *source, chosen, tree, path);
-          return;
-        }
-        for (const output_format* output : chosen) {
-          if (output->per_file != nullptr) output->per_file(state, log, options, path);
-        }
-      });
+    {
+      // The files are converted ahead, on several threads, and committed here one by one in
+      // their order: the caption, the log and the messages go through them as one thread would,
+      // and a file's outputs are put in place only once every earlier file's are. A file that
+      // ends the run ends it after its own commit; the files after it commit nothing.
+      output_flushers flushers;
+      file_workers workers(plan.paths.size(), jobs_of(options), files_waited_for(plan),
+                           [&plan, &flushers](std::size_t k, tessmark_state& file_state) {
+                             return convert_file(plan, plan.paths[k], file_state, flushers);
+                           });
+      for (std::size_t k = 0; k < plan.paths.size(); ++k) {
+        const std::string& path = plan.paths[k];
+        ui.set_caption("Processing file " + file_name_of(path));
+        log.log_line("[" + path + "]");
+        log.set_current_file(path);
+        converted_file file = workers.take(k);
+        add_tree_shapes(state.shapes, file.shapes);
+        add_dis_relations(state.dis_relations, file.dis_relations);
+        if (file.commit) write_step(path, [&] { file.commit->commit(log); });
+        if (file.error) std::rethrow_exception(file.error);
+        workers.committed(k);
+      }
     }
     const std::filesystem::path& directory = options.run_directory;
     for (const output_format* output : chosen) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "common/relation_record.h"
+
 namespace lorvan {
 
 namespace {
@@ -24,12 +26,6 @@ std::string range_text(const std::vector<int>& ids) {
   const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
   if (*low == *high) return std::to_string(*low);
   return std::to_string(*low) + "-" + std::to_string(*high);
-}
-
-std::string upper_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 std::string text_of(const field_value& value) {
@@ -126,7 +122,7 @@ text_tree rebuild_text_tree(const std::vector<tree_record>& records,
     tree_picture::picture_node& node = tree.nodes[r];
     node.is_segment = false;
     node.name = records[r].relation;
-    node.order = upper_ascii(records[r].order);
+    node.order = record_format::upper_ascii(records[r].order);
     // An order edited into something else is drawn as two equal members.
     if (node.order != "NS" && node.order != "SN") node.order = "NN";
     result.node_of_record[records[r].id] = static_cast<int>(r);

@@ -3,6 +3,7 @@
 // stream; or checks or scores the files instead.
 #include "converter/cli/command_line.h"
 
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,6 +105,18 @@ int evaluate_files(const std::vector<std::string>& gold_files, const conversion_
     err << "tessmark: " << error.what() << std::endl;
     return exit_run_failed;
   }
+}
+
+// More threads than this would only wait for the disk.
+constexpr unsigned max_jobs = 256;
+
+bool parse_jobs(const std::string& text, unsigned& jobs) {
+  unsigned value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < 1 || value > max_jobs) return false;
+  jobs = value;
+  return true;
 }
 
 bool asks_for_help(const std::vector<std::string>& arguments) {
@@ -241,6 +254,17 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       per_document = absolute_from(start, per_document);
     } else if (arg == "--relation-classes") {
       if (!take_value(classes_file)) return usage_error("--relation-classes needs a file path");
+    } else if (arg.rfind("-j", 0) == 0) {
+      // "-j N" or "-jN", as make takes it.
+      std::string number = arg.substr(2);
+      if (number.empty()) {
+        if (i + 1 >= count) return usage_error("-j needs a number of files to convert at once");
+        number = arguments[++i];
+      }
+      if (!parse_jobs(number, options.jobs)) {
+        return usage_error("-j: '" + number + "' is not a number of files from 1 to " +
+                           std::to_string(max_jobs));
+      }
     } else if (arg == "-C") {
       if (i + 1 >= count) return usage_error("-C needs a directory");
       options.run_directory = absolute_from(start, arguments[++i]);

@@ -43,22 +43,27 @@ std::string joined(const record_fields& record, const std::array<std::size_t, N>
 // The encoding of a text as its bytes show it: plain ASCII fits both.
 enum class text_encoding { ascii, utf8, latin1 };
 
-template <typename Records, typename Fields>
-text_encoding encoding_of(const Records& records, Fields fields_of) {
-  bool high = false;
-  for (const auto& record : records) {
-    const record_fields& fields = fields_of(record);
+// Reads the encoding off field after field.
+struct encoding_scan {
+  bool high = false;      // some byte of 128 or above
+  bool not_utf8 = false;  // some field with such bytes that is no UTF-8
+
+  void add(std::string_view value) {
+    if (not_utf8 || std::none_of(value.begin(), value.end(), [](char c) { return c & 0x80; }))
+      return;
+    high = true;
+    not_utf8 = !utf8::is_utf8(value);
+  }
+  void add_record(const record_fields& fields) {
     for (std::size_t k = 0; k < record_format::field_count; ++k) {
       // The path says nothing about the text: a folder's name has its own encoding.
-      if (k == field::from) continue;
-      const std::string& value = fields[k];
-      if (std::none_of(value.begin(), value.end(), [](char c) { return c & 0x80; })) continue;
-      high = true;
-      if (!utf8::is_utf8(value)) return text_encoding::latin1;
+      if (k != field::from) add(fields[k]);
     }
   }
-  return high ? text_encoding::utf8 : text_encoding::ascii;
-}
+  text_encoding result() const {
+    return not_utf8 ? text_encoding::latin1 : high ? text_encoding::utf8 : text_encoding::ascii;
+  }
+};
 
 std::string segments(const record_fields& record) {
   return record[field::l1] + "-" + record[field::h1] + " / " + record[field::l2] + "-" +
@@ -83,42 +88,47 @@ std::string change_text(std::size_t number, const record_fields& old_record,
 
 }  // namespace
 
-annotation_carry_over annotation_carry_over::parse(const std::string& path,
-                                                   std::string_view content) {
-  annotation_carry_over carry;
-  for (const record_format::record_line& line : record_format::record_lines(content)) {
-    old_record record{
-        carry.old_.size() + 1, line.line_number, record_format::split_record(line.text),
-        static_cast<std::size_t>(std::count(line.text.begin(), line.text.end(), '#')), false};
-    // The same test as Lorvan's import: a line whose number fields are no integers is not a
-    // record, so the file may be anything, and replacing it could destroy someone's work.
-    for (std::size_t k = 0; k < record_format::field_count; ++k) {
-      int value = 0;
-      if (record_format::is_integer_field(k) &&
-          !record_format::parse_int32(record.fields[k], value)) {
-        throw run_failure(path + ":" + std::to_string(line.line_number) +
-                          ": not a relation record file (" +
-                          std::string(record_format::field_names[k]) + " '" + record.fields[k] +
-                          "' is not an integer); it was left as it is. Move it away, or convert "
-                          "with --discard-annotations to replace it");
-      }
+void annotation_carry_over::add_line(const std::string& path,
+                                     const record_format::record_line& line) {
+  old_record record{old_.size() + 1, line.line_number, record_format::split_record(line.text),
+                    static_cast<std::size_t>(std::count(line.text.begin(), line.text.end(), '#')),
+                    false};
+  // The same test as Lorvan's import: a line whose number fields are no integers is not a
+  // record, so the file may be anything, and replacing it could destroy someone's work.
+  for (std::size_t k = 0; k < record_format::field_count; ++k) {
+    int value = 0;
+    if (record_format::is_integer_field(k) &&
+        !record_format::parse_int32(record.fields[k], value)) {
+      throw run_failure(path + ":" + std::to_string(line.line_number) +
+                        ": not a relation record file (" +
+                        std::string(record_format::field_names[k]) + " '" + record.fields[k] +
+                        "' is not an integer); it was left as it is. Move it away, or convert "
+                        "with --discard-annotations to replace it");
     }
-    record.annotated = has_annotation(record.fields);
-    carry.old_.push_back(std::move(record));
   }
-  return carry;
+  encoding_scan scan{high_bytes_, not_utf8_};
+  scan.add_record(record.fields);
+  high_bytes_ = scan.high;
+  not_utf8_ = scan.not_utf8;
+  // Only the keys, the relation fields and the annotations are compared or carried.
+  for (std::size_t k : {field::span1, field::span2, field::from})
+    std::string().swap(record.fields[k]);
+  record.annotated = has_annotation(record.fields);
+  old_.push_back(std::move(record));
 }
 
-carry_result annotation_carry_over::carry_into(std::vector<record_fields>& records) const {
+carry_result annotation_carry_over::carry_into(std::vector<record_fields>& records,
+                                               std::string_view span_texts) const {
   carry_result result;
   if (old_.empty()) return result;
 
   // An old file in one encoding carried into new records in the other: the annotations are
   // converted, so that the new file stays in one encoding.
-  const text_encoding from =
-      encoding_of(old_, [](const old_record& r) -> const record_fields& { return r.fields; });
-  const text_encoding to =
-      encoding_of(records, [](const record_fields& r) -> const record_fields& { return r; });
+  const text_encoding from = encoding_scan{high_bytes_, not_utf8_}.result();
+  encoding_scan new_scan;
+  for (const record_fields& record : records) new_scan.add_record(record);
+  if (!records.empty()) new_scan.add(span_texts);
+  const text_encoding to = new_scan.result();
   const bool to_utf8 = from == text_encoding::latin1 && to == text_encoding::utf8;
   const bool to_latin1 = from == text_encoding::utf8 && to == text_encoding::latin1;
 

@@ -26,7 +26,7 @@ struct unplaced_record {
   };
   std::size_t number = 0;  // among the old file's records, from 1
   std::size_t line = 0;    // in the old file
-  record_fields fields;
+  record_fields fields;    // without Span1, Span2 and From
   bool annotated = false;
   cause why = cause::no_match;
   std::size_t separators = 0;  // misshapen: the '#' in its line
@@ -48,35 +48,44 @@ struct carry_result {
   bool worth_reporting() const { return kept > 0 || keeps_old_file(); }
 };
 
-// The records of an earlier relation record file, read before the file is replaced.
+// The records of an earlier relation record file, read before the file is replaced. Only what
+// is compared or carried is kept of them, never their span texts, so that a large old file
+// costs little more than its records' keys and annotations.
 class annotation_carry_over {
  public:
   // Nothing to carry: what --discard-annotations and a first conversion start from.
   annotation_carry_over() = default;
 
-  // The records of `content`, the bytes of the file `path`. Throws run_failure naming the
-  // file and line when it is not a relation record file (a number field that is no integer,
-  // the test Lorvan's import makes); the caller must then leave it untouched.
-  static annotation_carry_over parse(const std::string& path, std::string_view content);
+  // Takes the next line of the file `path` (see record_format::line_reader). Throws
+  // run_failure naming the file and line when it is not a relation record file (a number
+  // field that is no integer, the test Lorvan's import makes); the caller must then leave the
+  // file untouched.
+  void add_line(const std::string& path, const record_format::record_line& line);
 
   std::size_t record_count() const { return old_.size(); }
 
   // Hands the annotation fields of the old records on to `records`, the new records in file
-  // order. Old and new records of the same Relation, L1, H1, L2 and H2 pair in file order;
-  // where the old file holds more of them, its annotated ones go first and the rest are not
-  // placed, and where the new file holds more, the extra ones take nothing. Annotations are
-  // converted to the new records' encoding when the old file is in the other one.
-  carry_result carry_into(std::vector<record_fields>& records) const;
+  // order, whose span texts are left out of them and given whole in `span_texts` (any text
+  // that holds every span text of the records, for their encoding). Old and new records of
+  // the same Relation, L1, H1, L2 and H2 pair in file order; where the old file holds more of
+  // them, its annotated ones go first and the rest are not placed, and where the new file
+  // holds more, the extra ones take nothing. Annotations are converted to the new records'
+  // encoding when the old file is in the other one.
+  carry_result carry_into(std::vector<record_fields>& records,
+                          std::string_view span_texts = {}) const;
 
  private:
   struct old_record {
     std::size_t number;
     std::size_t line;
-    record_fields fields;
+    record_fields fields;  // without Span1, Span2 and From
     std::size_t separators;
     bool annotated;
   };
   std::vector<old_record> old_;
+  // What the old records' bytes said of their encoding, span texts included.
+  bool high_bytes_ = false;
+  bool not_utf8_ = false;
 };
 
 // "elaboration (segments 1-2, 3-3)": how warnings name a record.

@@ -7,6 +7,12 @@
 
 namespace tessmark {
 
+void add_dis_relations(std::vector<std::string>& names, const std::vector<std::string>& more) {
+  for (const std::string& name : more) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+}
+
 void write_dis_relations(tessmark_state& state, const std::filesystem::path& directory) {
   // std::string compares bytes as unsigned values: capitals first, prefixes first.
   std::sort(state.dis_relations.begin(), state.dis_relations.end());

@@ -20,10 +20,9 @@ struct term_step {
 std::string_view letter(const std::string& nuclearity, std::size_t k) {
   return k < nuclearity.size() ? std::string_view(nuclearity).substr(k, 1) : std::string_view();
 }
-}  // namespace
-
-std::string logical_term(const node_tree* node, bool spans_in_structure) {
-  std::string out;
+// Hands the term of `node` to `emit` piece by piece.
+template <typename Emit>
+void emit_term(const node_tree* node, bool spans_in_structure, Emit emit) {
   // An explicit stack keeps a chain of thousands of segments off the call stack.
   std::vector<term_step> stack{{node, {}}};
   while (!stack.empty()) {
@@ -31,22 +30,23 @@ std::string logical_term(const node_tree* node, bool spans_in_structure) {
     stack.pop_back();
     const node_tree* n = step.node;
     if (n == nullptr) {
-      out += step.text;
+      emit(step.text);
     } else if (n->id != -1) {
+      const std::string id = std::to_string(n->id);
       if (spans_in_structure) {
-        out += '"';
-        out += std::to_string(n->id);
-        out += ": ";
-        out += n->text;
-        out += '"';
+        emit("\"");
+        emit(id);
+        emit(": ");
+        emit(n->text);
+        emit("\"");
       } else {
-        out += std::to_string(n->id);
+        emit(id);
       }
     } else {
-      out += n->relation;
-      out += '(';
-      out += letter(n->nuclearity, 0);
-      out += '(';
+      emit(n->relation);
+      emit("(");
+      emit(letter(n->nuclearity, 0));
+      emit("(");
       // Pushed in reverse: right term last out.
       stack.push_back({nullptr, "))"});
       if (n->right) stack.push_back({n->right.get(), {}});
@@ -56,31 +56,39 @@ std::string logical_term(const node_tree* node, bool spans_in_structure) {
       if (n->left) stack.push_back({n->left.get(), {}});
     }
   }
+}
+
+}  // namespace
+
+std::string logical_term(const node_tree* node, bool spans_in_structure) {
+  std::string out;
+  emit_term(node, spans_in_structure, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 
 void write_logical_structure(const tessmark_state& state, const std::string& path,
                              bool spans_in_structure) {
-  std::string structure;
+  // Written as they are made: with the texts in it, the term is as large as the text.
+  output_stream structure(path + "_RSTrees.txt");
   if (state.root) {
-    structure = logical_term(state.root.get(), spans_in_structure);
-    structure += "\r\n";
+    emit_term(state.root.get(), spans_in_structure,
+              [&structure](std::string_view piece) { structure.write(piece); });
+    structure.write("\r\n");
   }
-  write_whole_file(path + "_RSTrees.txt", structure);
+  structure.done();
   if (spans_in_structure) return;
-
   // Every declared segment, also those in no relation and also when there is no tree.
-  std::string segments;
+  output_stream segments(path + "_segmentos.txt");
   const int last = std::min<int>(state.leaf_limit, static_cast<int>(state.nodes.size()) - 1);
   for (int id = 1; id <= last; ++id) {
     const node_vector& entry = state.nodes[id];
     if (!entry.declared) continue;
-    segments += std::to_string(id);
-    segments += ": ";
-    segments += entry.text;
-    segments += "\r\n";
+    segments.write(std::to_string(id));
+    segments.write(": ");
+    segments.write(entry.text);
+    segments.write("\r\n");
   }
-  write_whole_file(path + "_segmentos.txt", segments);
+  segments.done();
 }
 
 }  // namespace tessmark

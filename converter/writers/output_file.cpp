@@ -1,6 +1,9 @@
 #include "converter/writers/output_file.h"
 
+#include <utility>
+
 #include "converter/conversion_log.h"
+#include "converter/writers/file_commit.h"
 
 namespace tessmark {
 
@@ -12,10 +15,18 @@ constexpr std::string_view temporary_tag = "tessmark";
 [[noreturn]] void fail(const atomic_file::failure& failure) {
   const char* what = "cannot write the file";
   switch (failure.at()) {
-    case atomic_file::step::create: what = "cannot create the file"; break;
-    case atomic_file::step::write: what = "cannot write the file"; break;
-    case atomic_file::step::replace: what = "cannot replace the file"; break;
-    case atomic_file::step::changed: what = "the file changed while it was being written"; break;
+    case atomic_file::step::create:
+      what = "cannot create the file";
+      break;
+    case atomic_file::step::write:
+      what = "cannot write the file";
+      break;
+    case atomic_file::step::replace:
+      what = "cannot replace the file";
+      break;
+    case atomic_file::step::changed:
+      what = "the file changed while it was being written";
+      break;
   }
   std::string message = failure.file() + ": " + what;
   if (failure.error() != 0) message += " (" + failure.reason() + ")";
@@ -24,32 +35,73 @@ constexpr std::string_view temporary_tag = "tessmark";
 
 }  // namespace
 
-void write_whole_file(const std::string& path, std::string_view content) {
+output_stream::output_stream(const std::string& path) {
   try {
-    atomic_file::write_whole(path, path, content, temporary_tag);
+    out_ = std::make_unique<atomic_file::writer>(path, path, temporary_tag);
   } catch (const atomic_file::failure& failure) {
     fail(failure);
   }
+}
+
+output_stream::output_stream(output_stream&&) noexcept = default;
+output_stream& output_stream::operator=(output_stream&&) noexcept = default;
+output_stream::~output_stream() = default;
+
+void output_stream::write(std::string_view bytes) {
+  try {
+    out_->write(bytes);
+  } catch (const atomic_file::failure& failure) {
+    fail(failure);
+  }
+}
+
+void output_stream::expect(const atomic_file::file_identity& identity) { out_->expect(identity); }
+
+void output_stream::finish() {
+  try {
+    out_->finish();
+  } catch (const atomic_file::failure& failure) {
+    fail(failure);
+  }
+}
+
+void output_stream::commit() {
+  try {
+    out_->commit();
+  } catch (const atomic_file::failure& failure) {
+    fail(failure);
+  }
+}
+
+bool output_stream::commit_unchanged() {
+  try {
+    out_->commit();
+    return true;
+  } catch (const atomic_file::failure& failure) {
+    if (failure.at() == atomic_file::step::changed) return false;
+    fail(failure);
+  }
+}
+
+void output_stream::done() {
+  file_commit* staged = staged_commit();
+  if (staged == nullptr) {
+    commit();
+    return;
+  }
+  staged->add_output(std::make_shared<output_stream>(std::move(*this)));
+}
+
+void write_whole_file(const std::string& path, std::string_view content) {
+  output_stream out(path);
+  out.write(content);
+  out.done();
 }
 
 bool write_new_file(const std::string& path, std::string_view content) {
   try {
     return atomic_file::create_new(path, path, content, temporary_tag);
   } catch (const atomic_file::failure& failure) {
-    fail(failure);
-  }
-}
-
-bool replace_unchanged_file(const std::string& path, std::string_view content,
-                            const atomic_file::file_identity& expected) {
-  try {
-    atomic_file::writer out(path, path, temporary_tag);
-    out.write(content);
-    out.expect(expected);
-    out.commit();
-    return true;
-  } catch (const atomic_file::failure& failure) {
-    if (failure.at() == atomic_file::step::changed) return false;
     fail(failure);
   }
 }

@@ -36,7 +36,8 @@ std::string link_refusal(const fs::path& path) {
 
 }  // namespace
 
-std::string read_old_record_file(const std::string& path, old_record_file& old) {
+std::string read_old_record_file(const std::string& path, old_record_file& old,
+                                 const std::function<void(std::string_view piece)>& take) {
   old = {};
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);
@@ -45,7 +46,7 @@ std::string read_old_record_file(const std::string& path, old_record_file& old) 
     std::string refusal = link_refusal(path);
     if (!refusal.empty()) return refusal;
   }
-  const atomic_file::read_result read = atomic_file::read_regular(path, old.content);
+  const atomic_file::read_result read = atomic_file::read_regular(path, take);
   switch (read.what) {
     case atomic_file::read_result::status::done:
       old.identity = read.identity;
@@ -60,7 +61,6 @@ std::string read_old_record_file(const std::string& path, old_record_file& old) 
     case atomic_file::read_result::status::cannot_read:
       break;
   }
-  old.content.clear();
   return "cannot read the file (" + atomic_file::error_text(read.error) + ")" + left_alone;
 }
 

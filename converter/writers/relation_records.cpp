@@ -1,30 +1,24 @@
-// The relation record file: one record per relation instance of the tree, in pre-order.
+// The relation records of a tree: one per relation instance, in pre-order, and how one is
+// written with its span texts.
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/relation_record.h"
-#include "converter/writers/annotation_carry_over.h"
-#include "converter/writers/output_file.h"
-#include "converter/writers/record_file_target.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
 
 namespace {
 
+namespace field = record_format::field;
+
 bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
-}
-
-std::string upper_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 std::string volitional(const std::string& relation) {
@@ -32,34 +26,30 @@ std::string volitional(const std::string& relation) {
   return contains(relation, "vol") ? "True" : "False";
 }
 
-// The record of internal node `n`, whose two children are present.
+// The record of internal node `n`, whose two children are present, without its span texts.
+// `from` is flattened already.
 record_fields record_of(const node_tree& n, const std::string& from) {
   const node_tree& l = *n.left;
   const node_tree& r = *n.right;
+  record_fields f;
   // The relation name and the path are flattened like the span texts: a "#", CR or LF in
   // either would otherwise split the line into the wrong fields.
-  record_fields f = {record_format::flatten(n.relation),
-                     n.last - n.first >= 2 ? "True" : "False",
-                     contains(n.relation, "-e") ? "True" : "False",
-                     volitional(n.relation),
-                     upper_ascii(n.nuclearity),
-                     record_format::flatten(l.label),
-                     std::to_string(l.first),
-                     std::to_string(l.last),
-                     record_format::flatten(r.label),
-                     std::to_string(r.first),
-                     std::to_string(r.last),
-                     record_format::flatten(from),
-                     std::to_string(r.first - l.last - 1),
-                     "",
-                     "",
-                     "",
-                     "",
-                     ""};
+  f[field::relation] = record_format::flatten(n.relation);
+  f[field::extended] = n.last - n.first >= 2 ? "True" : "False";
+  f[field::embedded] = contains(n.relation, "-e") ? "True" : "False";
+  f[field::volitional] = volitional(n.relation);
+  f[field::order] = record_format::upper_ascii(n.nuclearity);
+  f[field::l1] = std::to_string(l.first);
+  f[field::h1] = std::to_string(l.last);
+  f[field::l2] = std::to_string(r.first);
+  f[field::h2] = std::to_string(r.last);
+  f[field::from] = from;
+  f[field::segments_distance] = std::to_string(r.first - l.last - 1);
   return f;
 }
 
-// Internal nodes that make records, in pre-order; an empty relation ends the walk below it.
+// Internal nodes that make records, in pre-order; an empty relation ends the walk below it,
+// which covers every leaf.
 template <typename Visit>
 void for_each_record_node(const node_tree* node, Visit visit) {
   std::vector<const node_tree*> stack{node};
@@ -73,145 +63,110 @@ void for_each_record_node(const node_tree* node, Visit visit) {
   }
 }
 
-}  // namespace
+// Where a node's leaves and its text lie.
+struct node_place {
+  relation_spans::range leaves;
+  relation_record_plan::piece text;
+};
 
-relation_spans relation_record_spans(const node_tree* node) {
-  relation_spans spans;
-  // One walk numbers the leaves in text order and gives every node its run of them.
-  std::unordered_map<const node_tree*, relation_spans::range> runs;
-  std::vector<std::pair<const node_tree*, bool>> stack{{node, false}};
+// One walk in text order: numbers the leaves, writes the tree's text (each leaf's label, and
+// a space between the two subtrees of each node, present or not) and gives every node its
+// place in both.
+std::unordered_map<const node_tree*, node_place> place_nodes(const node_tree* node,
+                                                             relation_record_plan& plan) {
+  enum class visit { open, between, close };
+  std::unordered_map<const node_tree*, node_place> places;
+  std::vector<std::pair<const node_tree*, visit>> stack{{node, visit::open}};
+  std::vector<int>& leaves = plan.spans.leaves;
   while (!stack.empty()) {
-    auto [n, children_done] = stack.back();
+    auto [n, at] = stack.back();
     stack.pop_back();
     if (n == nullptr) continue;
-    if (n->id != -1) {
-      runs[n] = {spans.leaves.size(), spans.leaves.size() + 1};
-      spans.leaves.push_back(n->id);
-      continue;
+    node_place& place = places[n];
+    switch (at) {
+      case visit::open:
+        place.leaves.begin = leaves.size();
+        place.text.begin = plan.text.size();
+        if (n->id != -1) {
+          leaves.push_back(n->id);
+          plan.text += n->label;
+          place.leaves.end = leaves.size();
+          place.text.end = plan.text.size();
+          continue;
+        }
+        stack.push_back({n, visit::close});
+        stack.push_back({n->right.get(), visit::open});
+        stack.push_back({n, visit::between});
+        stack.push_back({n->left.get(), visit::open});
+        break;
+      case visit::between:
+        plan.text += ' ';
+        break;
+      case visit::close:
+        place.leaves.end = leaves.size();
+        place.text.end = plan.text.size();
+        break;
     }
-    if (children_done) {
-      runs[n].end = spans.leaves.size();
-      continue;
-    }
-    runs[n].begin = spans.leaves.size();
-    stack.push_back({n, true});
-    stack.push_back({n->right.get(), false});
-    stack.push_back({n->left.get(), false});
   }
+  return places;
+}
+
+}  // namespace
+
+relation_record_plan plan_relation_records(const std::string& input_path, const node_tree* node) {
+  relation_record_plan plan;
+  plan.has_tree = node != nullptr;
+  const std::unordered_map<const node_tree*, node_place> places = place_nodes(node, plan);
+  relation_spans& spans = plan.spans;
   int top = 0;
   for (int id : spans.leaves) top = std::max(top, id);
   spans.position.assign(static_cast<std::size_t>(top) + 1, std::string::npos);
   for (std::size_t k = 0; k < spans.leaves.size(); ++k)
     spans.position[static_cast<std::size_t>(spans.leaves[k])] = k;
+  const std::string from = record_format::flatten(input_path + ".lorvan");
   for_each_record_node(node, [&](const node_tree& n) {
-    spans.records.push_back({runs[n.left.get()], runs[n.right.get()]});
+    const node_place& left = places.at(n.left.get());
+    const node_place& right = places.at(n.right.get());
+    plan.records.push_back(record_of(n, from));
+    spans.records.push_back({left.leaves, right.leaves});
+    plan.span_texts.push_back({left.text, right.text});
   });
-  return spans;
-}
-
-std::string fill_labels(node_tree* node) {
-  if (node == nullptr) return "";
-  // Post-order without recursion: a node is labelled when it is met the second time, after
-  // both of its subtrees.
-  std::vector<std::pair<node_tree*, bool>> stack{{node, false}};
-  while (!stack.empty()) {
-    auto [n, children_done] = stack.back();
-    stack.pop_back();
-    if (n->id != -1) continue;  // a leaf keeps the label it was built with
-    if (children_done) {
-      std::string label = n->left ? n->left->label : std::string();
-      label += ' ';
-      if (n->right) label += n->right->label;
-      n->label = std::move(label);
-      continue;
-    }
-    stack.push_back({n, true});
-    if (n->right) stack.push_back({n->right.get(), false});
-    if (n->left) stack.push_back({n->left.get(), false});
-  }
-  return node->label;
+  if (plan.records.empty()) std::string().swap(plan.text);
+  return plan;
 }
 
 std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node) {
-  const std::string from = input_path + ".lorvan";
-  std::vector<record_fields> records;
-  std::vector<const node_tree*> stack{node};
-  while (!stack.empty()) {
-    const node_tree* n = stack.back();
-    stack.pop_back();
-    // An empty relation ends the walk below this node; that covers every leaf.
-    if (n == nullptr || n->relation.empty() || !n->left || !n->right) continue;
-    records.push_back(record_of(*n, from));
-    stack.push_back(n->right.get());
-    stack.push_back(n->left.get());
-  }
-  return records;
+  return plan_relation_records(input_path, node).records;
 }
 
-relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
-                                               bool keep_annotations, const record_fill& fill) {
-  const std::string path = input_path + ".lorvan";
-  const std::vector<record_fields> converted = relation_records(input_path, node);
-  relation_record_outcome outcome;
-  for (int attempt = 0;; ++attempt) {
-    outcome = {};
-    // Read before anything is written: an old file that may not be replaced stops here, intact.
-    old_record_file old;
-    outcome.refusal = read_old_record_file(path, old);
-    if (!outcome.refusal.empty()) return outcome;
-    const annotation_carry_over carry = keep_annotations
-                                            ? annotation_carry_over::parse(path, old.content)
-                                            : annotation_carry_over();
-    const std::size_t old_records =
-        keep_annotations ? carry.record_count() : record_format::record_lines(old.content).size();
-    // A tree broken by an edit gives no records; the annotated file waits for it to be mended.
-    if (converted.empty() && old_records > 0) {
-      outcome.refusal = std::string("the conversion gives no records (") +
-                        (node == nullptr ? "the text has no tree" : "its tree holds no relation") +
-                        ") and the file holds " + std::to_string(old_records) +
-                        "; it was left as it is";
-      return outcome;
-    }
-    std::vector<record_fields> records = converted;
-    outcome.carried = carry.carry_into(records);
-    if (fill) fill(records);
-    std::string content;
-    for (const record_fields& record : records) content += record_format::format_record(record);
-    // The old file gets its backup name, a hard link, just before the new one takes its place,
-    // and only while it is still the file that was read. Until then the backup is a second
-    // name of FILE.lorvan: when the new file does not come (the old one then stays whole where
-    // it is), the backup goes again, so that an edit made in place to the one never changes
-    // the other.
-    if (outcome.carried.keeps_old_file()) {
-      outcome.backup_path = keep_backup(input_path, path);
-      auto drop_backup = [&outcome] {
-        std::error_code ignored;
-        std::filesystem::remove(outcome.backup_path, ignored);
-      };
-      try {
-        if (atomic_file::identify(path) == old.identity &&
-            replace_unchanged_file(path, content, old.identity)) {
-          return outcome;
+relation_spans relation_record_spans(const node_tree* node) {
+  return plan_relation_records({}, node).spans;
+}
+
+void write_record_line(output_stream& out, const record_fields& record,
+                       const relation_record_plan& plan, std::size_t r, std::string& line) {
+  // A line is made whole and written at once; only a span text too large to be worth the copy
+  // goes to the file a piece at a time.
+  constexpr std::size_t piece = 1 << 16;
+  const std::string_view text = plan.text;
+  line.clear();
+  for (std::size_t k = 0; k < record_format::field_count; ++k) {
+    if (k == field::span1 || k == field::span2) {
+      const relation_record_plan::piece& span = plan.span_texts[r][k == field::span1 ? 0 : 1];
+      for (std::size_t at = span.begin; at < span.end; at += piece) {
+        record_format::append_flattened(line, text.substr(at, std::min(piece, span.end - at)));
+        if (line.size() >= piece) {
+          out.write(line);
+          line.clear();
         }
-      } catch (...) {
-        drop_backup();
-        throw;
       }
-      // Someone wrote the file meanwhile: the backup holds a file that is gone, whose
-      // annotations the next round carries on.
-      drop_backup();
-    } else if (replace_unchanged_file(path, content, old.identity)) {
-      return outcome;
+    } else {
+      line += record[k];
     }
-    if (attempt == record_file_retries) {
-      outcome = {};
-      outcome.refusal =
-          "the file was written by someone else each time it was about to be "
-          "replaced (" +
-          std::to_string(record_file_retries + 1) + " times); it was left as it is";
-      return outcome;
-    }
+    line += '#';
   }
+  line += "\r\n";
+  out.write(line);
 }
 
 }  // namespace tessmark

@@ -5,19 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/relation_record.h"
 #include "common/tree_picture.h"
 #include "converter/writers/output_file.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
-
-namespace {
-std::string upper_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-}  // namespace
 
 std::optional<tree_picture::picture_tree> picture_of(const node_tree* root) {
   if (root == nullptr) return std::nullopt;
@@ -46,7 +39,7 @@ std::optional<tree_picture::picture_tree> picture_of(const node_tree* root) {
       if (!node->left || !node->right) return std::nullopt;
       n.is_segment = false;
       n.name = node->relation;
-      n.order = upper_ascii(node->nuclearity);
+      n.order = record_format::upper_ascii(node->nuclearity);
     }
     tree.nodes.push_back(std::move(n));
     if (node->id == -1) {

@@ -21,6 +21,19 @@ const std::string& kind_of(const node_tree& child) {
   static const std::string leaf = "leaf";
   return child.id != -1 ? leaf : child.relation;
 }
+
+void add_shape(shape_tally& tally, std::string parent, std::string pattern, int count) {
+  std::string key = parent;
+  key += '\0';
+  key += pattern;
+  // The tally keeps growing past any fixed size: a long run loses no combination.
+  auto [it, added] = tally.index.try_emplace(std::move(key), tally.entries.size());
+  if (added) {
+    tally.entries.push_back({std::move(pattern), std::move(parent), count});
+  } else {
+    tally.entries[it->second].count += count;
+  }
+}
 }  // namespace
 
 void tally_tree_shapes(shape_tally& tally, const node_tree* node) {
@@ -31,20 +44,14 @@ void tally_tree_shapes(shape_tally& tally, const node_tree* node) {
     if (n == nullptr || n->id != -1 || !n->left || !n->right) continue;
     std::string pattern = lower_ascii(kind_of(*n->left) + "," + n->left->status + "," +
                                       kind_of(*n->right) + "," + n->right->status);
-    std::string parent = lower_ascii(n->relation);
-    std::string key = parent;
-    key += '\0';
-    key += pattern;
-    // The tally keeps growing past any fixed size: a long run loses no combination.
-    auto [it, added] = tally.index.try_emplace(std::move(key), tally.entries.size());
-    if (added) {
-      tally.entries.push_back({std::move(pattern), std::move(parent), 1});
-    } else {
-      ++tally.entries[it->second].count;
-    }
+    add_shape(tally, lower_ascii(n->relation), std::move(pattern), 1);
     stack.push_back(n->right.get());
     stack.push_back(n->left.get());
   }
+}
+
+void add_tree_shapes(shape_tally& tally, const shape_tally& more) {
+  for (const shape_entry& e : more.entries) add_shape(tally, e.parent_relation, e.pattern, e.count);
 }
 
 void write_tree_statistics(const shape_tally& tally, const std::filesystem::path& directory) {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +10,9 @@
 #include "common/tree_picture.h"
 #include "converter/conversion_log.h"
 #include "converter/model.h"
+#include "converter/options.h"
 #include "converter/writers/annotation_carry_over.h"
+#include "converter/writers/output_file.h"
 
 namespace tessmark {
 
@@ -20,33 +21,6 @@ namespace tessmark {
 std::string logical_term(const node_tree* node, bool spans_in_structure);
 void write_logical_structure(const tessmark_state& state, const std::string& path,
                              bool spans_in_structure);
-
-// Relation records: path + ".lorvan".
-std::string fill_labels(node_tree* node);
-// The records of `node` and its subtree, in pre-order, with empty annotation fields.
-std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node);
-
-// What writing one relation record file did with the file it replaced.
-struct relation_record_outcome {
-  carry_result carried;     // what became of the old file's records
-  std::string backup_path;  // where the old file is kept, when it is
-  // Why FILE.lorvan was left as it is, after its name; empty when it was written.
-  std::string refusal;
-};
-
-// Writes input_path + ".lorvan" whole, with the records of `node` (none for an absent tree).
-// With `keep_annotations`, the annotations of an existing file pass to the matching new
-// records first (see annotation_carry_over), and the old file is kept under a backup name
-// when some of it is not in the new one. `fill`, when given, fills further fields of the new
-// records (markers from signals) after the carry-over, where these are still empty.
-// The old file is left as it is, with the reason in `refusal`, when it may not be replaced
-// (see read_old_record_file), when the conversion gives no records while it holds some, or
-// when someone else keeps writing it while the new one is made: each time it changes before
-// the new one can take its place, the carry-over starts again from what it holds now.
-using record_fill = std::function<void(std::vector<record_fields>& records)>;
-relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
-                                               bool keep_annotations = false,
-                                               const record_fill& fill = {});
 
 // How often a record file that changes while it is replaced is carried over again.
 inline constexpr int record_file_retries = 3;
@@ -69,7 +43,61 @@ struct relation_spans {
     return at >= span.begin && at < span.end;
   }
 };
+
+// The relation records of a tree (path + ".lorvan"), one per relation instance in pre-order,
+// without their span texts. A span's text is the labels of its leaves, each two subtrees
+// joined by a space, so every span text is a piece of one text, that of the whole tree; a
+// record's texts are taken from it as the record is written, and never held for each record,
+// which would cost the size of the text times the depth of the tree.
+struct relation_record_plan {
+  struct piece {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  bool has_tree = false;
+  std::vector<record_fields> records;            // Span1 and Span2 left empty
+  std::string text;                              // the tree's text; empty without records
+  std::vector<std::array<piece, 2>> span_texts;  // [record]: where its two span texts lie
+  relation_spans spans;
+};
+relation_record_plan plan_relation_records(const std::string& input_path, const node_tree* node);
+
+// The records of `node` and its subtree, in pre-order, with empty annotation fields and
+// without their span texts (see relation_record_plan).
+std::vector<record_fields> relation_records(const std::string& input_path, const node_tree* node);
 relation_spans relation_record_spans(const node_tree* node);
+
+// Writes `record`, record `r` of the plan with its annotations, as one line, its span texts
+// taken from the plan; `line` is room for the line, kept from one record to the next.
+void write_record_line(output_stream& out, const record_fields& record,
+                       const relation_record_plan& plan, std::size_t r, std::string& line);
+
+// What writing one relation record file did with the file it replaced.
+struct relation_record_outcome {
+  carry_result carried;     // what became of the old file's records
+  std::string backup_path;  // where the old file is kept, when it is
+  // Why FILE.lorvan was left as it is, after its name; empty when it was written.
+  std::string refusal;
+};
+
+// Writes input_path + ".lorvan" whole and at once, with the records of `node` (none for an
+// absent tree). With `keep_annotations`, the annotations of an existing file pass to the
+// matching new records first (see annotation_carry_over), and the old file is kept under a
+// backup name when some of it is not in the new one. The old file is left as it is, with the
+// reason in `refusal`, when it may not be replaced (see read_old_record_file), when the
+// conversion gives no records while it holds some, or when someone else keeps writing it while
+// the new one is made: each time it changes before the new one can take its place, the
+// carry-over starts again from what it holds now.
+relation_record_outcome write_relation_records(const std::string& input_path, const node_tree* node,
+                                               bool keep_annotations = false);
+
+// The relation record step of a run: as write_relation_records, with the markers that the
+// file's signals give (when it has them), and the outcome reported on `log` (see
+// report_carried_annotations). While the file is staged for a later commit, the new file is
+// made now and put in place at the commit, and when the old file has changed by then, the
+// step is done again there.
+void write_relation_record_file(tessmark_state& state, conversion_log& log,
+                                const conversion_options& options, const std::string& path);
 
 // Logs a warning for each old record whose relation fields differ from its new record and
 // for each old record that found no new one (whether or not warnings are on: they are about
@@ -88,10 +116,14 @@ void write_svg_tree(const std::string& path, const node_tree* root);
 
 // Tree-shape statistics over a run: "statistics.pl" in `directory`.
 void tally_tree_shapes(shape_tally& tally, const node_tree* node);
+// Adds the tally of later files to `tally`, as if they had been tallied into it.
+void add_tree_shapes(shape_tally& tally, const shape_tally& more);
 void write_tree_statistics(const shape_tally& tally, const std::filesystem::path& directory);
 
 // Relation names harvested from .dis files: sorted, then "dis_relations.txt" in `directory`.
 void write_dis_relations(tessmark_state& state, const std::filesystem::path& directory);
+// Adds the names of later files that `names` does not hold yet, in their order.
+void add_dis_relations(std::vector<std::string>& names, const std::vector<std::string>& more);
 
 // The conversion log of a completed run: "RST_log.txt" in `directory`, CR LF line ends.
 void write_run_log(const std::vector<std::string>& lines, const std::filesystem::path& directory);

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -72,24 +75,30 @@ TEST_F(AtomicFile, EveryFailureLeavesTheOldFileWholeAndNoTemporaryFile) {
     atomic_file::step at;
   };
   const fault faults[] = {
-      {"full disk", [] {
+      {"full disk",
+       [] {
          atomic_file::calls().write = [](int, const void*, std::size_t) -> ssize_t {
            errno = ENOSPC;
            return -1;
          };
-       }, atomic_file::step::write},
-      {"failed fsync", [] {
+       },
+       atomic_file::step::write},
+      {"failed fsync",
+       [] {
          atomic_file::calls().fsync = [](int) {
            errno = EIO;
            return -1;
          };
-       }, atomic_file::step::write},
-      {"failed rename", [] {
+       },
+       atomic_file::step::write},
+      {"failed rename",
+       [] {
          atomic_file::calls().rename = [](const char*, const char*) {
            errno = EXDEV;
            return -1;
          };
-       }, atomic_file::step::replace},
+       },
+       atomic_file::step::replace},
   };
   for (const fault& f : faults) {
     SCOPED_TRACE(f.what);
@@ -169,7 +178,8 @@ TEST_F(AtomicFile, BackupsAreLinksMadeWholeAndNeverOverwritten) {
 
   // Without hard links the backup is a copy, still whole or nothing.
   atomic_file::calls().link = [](const char* existing, const char* name) {
-    if (std::string(existing).find(".tessmark-") != std::string::npos) return ::link(existing, name);
+    if (std::string(existing).find(".tessmark-") != std::string::npos)
+      return ::link(existing, name);
     errno = EPERM;
     return -1;
   };
@@ -231,6 +241,62 @@ TEST_F(AtomicFile, ReadsOnlyRegularFilesWholeWithTheirIdentity) {
   EXPECT_EQ(read.what, atomic_file::read_result::status::cannot_read);
   EXPECT_EQ(read.error, EIO);
   EXPECT_TRUE(content.empty());
+}
+
+// Read piece by piece, a file is never held whole: the pieces make up the file, with the same
+// refusals as a whole read.
+TEST_F(AtomicFile, ReadsInPiecesWhatItReadsWhole) {
+  std::string whole;
+  for (int k = 0; whole.size() < 300000; ++k) whole += std::to_string(k) + "\r\n";
+  put(path("t.lorvan"), whole);
+  std::string joined;
+  std::size_t pieces = 0, largest = 0;
+  auto take = [&](std::string_view piece) {
+    joined.append(piece);
+    ++pieces;
+    largest = std::max(largest, piece.size());
+  };
+  atomic_file::read_result read = atomic_file::read_regular(path("t.lorvan"), take);
+  EXPECT_EQ(read.what, atomic_file::read_result::status::done);
+  EXPECT_EQ(read.identity, atomic_file::identify(path("t.lorvan")));
+  EXPECT_EQ(joined, whole);
+  EXPECT_GT(pieces, 1u);
+  EXPECT_LT(largest, whole.size());
+
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(atomic_file::read_regular(path("fifo"), take).what,
+            atomic_file::read_result::status::not_regular);
+  atomic_file::calls().read = [](int, void*, std::size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  read = atomic_file::read_regular(path("t.lorvan"), take);
+  EXPECT_EQ(read.what, atomic_file::read_result::status::cannot_read);
+  EXPECT_EQ(read.error, EIO);
+}
+
+// A file finished on one thread waits, on disk and closed, for another to put it in place; the
+// target stays as it was until then, and a finished file takes no more bytes.
+TEST_F(AtomicFile, AFinishedFileWaitsForItsCommit) {
+  put(path("t.xml"), "old");
+  auto out = std::make_unique<atomic_file::writer>("t.xml", path("t.xml"), "tessmark");
+  out->write("new");
+  out->finish();
+  EXPECT_EQ(read(path("t.xml")), "old");
+  std::set<std::string> before = names();
+  ASSERT_EQ(before.size(), 2u);
+  before.erase("t.xml");
+  EXPECT_EQ(read(path(*before.begin())), "new");
+  EXPECT_THROW(out->write("more"), atomic_file::failure);
+
+  auto second = std::make_unique<atomic_file::writer>("t.xml", path("t.xml"), "tessmark");
+  second->write("newer");
+  second->finish();
+  std::thread([&second] { second->commit(); }).join();
+  EXPECT_EQ(read(path("t.xml")), "newer");
+  // Never committed: its temporary file goes with it.
+  out.reset();
+  EXPECT_EQ(names(), std::set<std::string>{"t.xml"});
 }
 
 }  // namespace

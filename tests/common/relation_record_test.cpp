@@ -66,6 +66,37 @@ TEST(RelationRecord, LinesEndAtCrLfOrLfOrCrAndSkipBlankRuns) {
   EXPECT_TRUE(record_format::record_lines("").empty());
 }
 
+// A file read in pieces gives the lines of the whole, wherever the pieces are cut: inside a
+// line, between the CR and the LF of one line break, or right after either.
+TEST(RelationRecord, LinesReadInPiecesAreTheLinesOfTheWhole) {
+  const std::string content = "\r\nr1\n\n\r\nlong record line#x#\r\r\nlast";
+  std::vector<std::pair<std::size_t, std::string>> whole;
+  for (const auto& line : record_format::record_lines(content))
+    whole.emplace_back(line.line_number, std::string(line.text));
+  ASSERT_EQ(whole.size(), 3u);
+  EXPECT_EQ(whole[2], std::make_pair(std::size_t{7}, std::string("last")));
+  for (std::size_t cut = 0; cut <= content.size(); ++cut) {
+    for (std::size_t second = cut; second <= content.size(); ++second) {
+      std::vector<std::pair<std::size_t, std::string>> pieces;
+      record_format::line_reader reader;
+      auto take = [&](const record_format::record_line& line) {
+        pieces.emplace_back(line.line_number, std::string(line.text));
+      };
+      const std::string_view all = content;
+      reader.feed(all.substr(0, cut), false, take);
+      reader.feed(all.substr(cut, second - cut), false, take);
+      reader.feed(all.substr(second), true, take);
+      EXPECT_EQ(pieces, whole) << "cut at " << cut << " and " << second;
+    }
+  }
+}
+
+TEST(RelationRecord, UpperAsciiChangesOnlyAsciiLetters) {
+  EXPECT_EQ(record_format::upper_ascii("sn"), "SN");
+  EXPECT_EQ(record_format::upper_ascii("nn-x1\xE9"), "NN-X1\xE9");
+  EXPECT_EQ(record_format::upper_ascii(""), "");
+}
+
 TEST(RelationRecord, IntegerFieldsAndStrictParsing) {
   for (std::size_t k = 0; k < field_count; ++k) {
     const std::string_view name = record_format::field_names[k];

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
                            "--rsd",
                            "--warnings",
                            "-C DIR",
+                           "-j N",
                            "--quiet",
                            "--discard-annotations",
                            "--evaluate PRED_DIR",
@@ -94,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"SignalsFromSgml", "--relation-records --signals dm a.sgml",
                    "--signals needs --source rs3"},
         usage_case{"SignalsWithoutRecords", "--source rs3 --xml --signals dm a.rs4",
-                   "--signals needs --relation-records"}),
+                   "--signals needs --relation-records"},
+        usage_case{"JobsWithoutNumber", "--xml a.sgml -j",
+                   "-j needs a number of files to convert at once"},
+        usage_case{"NoJobs", "--xml -j 0 a.sgml", "-j: '0' is not a number of files from 1"},
+        usage_case{"JobsNotANumber", "--xml -jtwo a.sgml",
+                   "-j: 'two' is not a number of files from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
@@ -108,6 +115,38 @@ TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
   EXPECT_FALSE(fs::exists(dir_ / "RST_log.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "statistics.pl"));
   EXPECT_FALSE(fs::exists(dir_ / "bad.sgml.lorvan"));
+}
+
+// A fatal error in the third of five files: at four jobs the run ends as at one, with the
+// same status, the same lines on both outputs and the same files.
+TEST_F(CliTest, AFatalErrorEndsARunOfFourJobsAsARunOfOne) {
+  const std::string tree =
+      "<node id=1 parent=5001 relname=span>The road was icy,</node>\n"
+      "<node id=2 parent=1 relname=cause>because it froze overnight.</node>\n"
+      "<span id=5001>\n";
+  std::vector<cli_result> results;
+  std::vector<std::set<std::string>> listings;
+  for (const char* jobs : {"1", "4"}) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write("multinuclear_relations_vindel.txt", "joint\n");
+    for (const char* name : {"1.sgml", "2.sgml", "4.sgml", "5.sgml"}) write(name, tree);
+    write("3.sgml", "<span id=5001>\n  <span id=5002>\n");
+    results.push_back(run(std::string("-j ") + jobs +
+                          " --logical-structure --relation-records --xml --tree-statistics "
+                          "1.sgml 2.sgml 3.sgml 4.sgml 5.sgml"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+    listings.push_back(names);
+  }
+  EXPECT_EQ(results[0].code, 3);
+  EXPECT_EQ(results[1].code, results[0].code);
+  EXPECT_EQ(results[1].out, results[0].out);
+  EXPECT_EQ(results[1].err, results[0].err);
+  EXPECT_EQ(results[0].err, (dir_ / "3.sgml").string() + ":2: Error: < is missing!\n");
+  EXPECT_EQ(listings[1], listings[0]);
+  EXPECT_TRUE(listings[0].count("2.sgml.xml"));
+  EXPECT_FALSE(listings[0].count("4.sgml.xml"));
 }
 
 TEST_F(CliTest, RunFailureExitsWithOneNamingTheFileAndLine) {

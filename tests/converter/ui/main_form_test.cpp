@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
 #include <deque>
@@ -594,10 +595,16 @@ TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
   TMainForm form(host);
   form.show();
   QStringList progress;  // the busy state as each file's caption shows
+  // The files are converted on several threads, but the window is told only on its own.
+  int elsewhere = 0;
   QObject::connect(&form, &QWidget::windowTitleChanged, [&](const QString& title) {
+    if (QThread::currentThread() != form.thread()) ++elsewhere;
     if (title != "Tessmark") {
       progress << title + " | " + form.Button2->text() + (form.isEnabled() ? " enabled" : "");
     }
+  });
+  QObject::connect(form.Memo1, &QPlainTextEdit::textChanged, [&] {
+    if (QThread::currentThread() != form.thread()) ++elsewhere;
   });
   form.RadioButton4->setChecked(true);
   select_files(form, {"t01.rs3", "t02.rs3"});
@@ -609,6 +616,8 @@ TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
   EXPECT_EQ(form.windowTitle(), "Tessmark");
   EXPECT_TRUE(form.isEnabled());
   EXPECT_EQ(form.Button2->text(), "Go!");
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_EQ(form.options().jobs, 0u) << "the window converts on every core";
 
   const QString dir = root;
   const QString log_text = "[" + dir + "/t01.rs3]\n[" + dir + "/t02.rs3]";

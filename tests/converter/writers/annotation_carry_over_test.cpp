@@ -28,7 +28,6 @@ void write_file(const std::string& path, const std::string& content) {
 std::unique_ptr<node_tree> three_segments(const std::string& inner = "concession") {
   auto root = relation("elaboration", "sn", relation(inner, "sn", leaf(1, "a"), leaf(2, "b")),
                        leaf(3, "c"));
-  tessmark::fill_labels(root.get());
   return root;
 }
 
@@ -155,7 +154,6 @@ TEST_F(CarryOver, AnOldFileThatIsNoRecordFileIsLeftAlone) {
 TEST_F(CarryOver, EditedRelationFieldsAreNamedAndTheOldFileKept) {
   auto root = relation("elaboration", "sn", relation("cause", "sn", leaf(1, "a"), leaf(2, "b")),
                        leaf(3, "c"));
-  tessmark::fill_labels(root.get());
   const std::string old =
       // Relation edited, nothing else: no new record of this key.
       old_line("attribution", "1#2#old#3#3", "#####") +
@@ -219,7 +217,6 @@ TEST_F(CarryOver, DuplicatesPairInFileOrderAnnotatedFirst) {
       root->last = 1;
       root = relation("concession", "sn", std::move(root), leaf(2, "b"));
     }
-    tessmark::fill_labels(root.get());
     auto outcome = convert(old, root.get());
     std::vector<std::string> comments;
     const std::string written = records_now();
@@ -259,7 +256,6 @@ TEST_F(CarryOver, LinesOfAnotherShapeAreKeptInTheBackup) {
 // that the new encoding cannot hold keeps its record out.
 TEST_F(CarryOver, AnnotationsTakeTheEncodingOfTheNewFile) {
   auto utf8_tree = relation("concession", "sn", leaf(1, "caf\xC3\xA9"), leaf(2, "b"));
-  tessmark::fill_labels(utf8_tree.get());
   auto outcome =
       convert(old_line("concession", "1#1#caf\xE9#2#2", "d\xE9j\xE0#####"), utf8_tree.get());
   EXPECT_EQ(outcome.carried.kept, 1u);
@@ -267,7 +263,6 @@ TEST_F(CarryOver, AnnotationsTakeTheEncodingOfTheNewFile) {
 
   ui.lines.clear();
   auto latin1_tree = relation("concession", "sn", leaf(1, "caf\xE9"), leaf(2, "b"));
-  tessmark::fill_labels(latin1_tree.get());
   outcome = convert(old_line("concession", "1#1#x#2#2", "d\xC3\xA9j\xC3\xA0#####") +
                         old_line("concession", "1#1#x#2#2", "####\xE2\x80\x94#"),
                     latin1_tree.get());

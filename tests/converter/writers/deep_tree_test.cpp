@@ -41,13 +41,12 @@ TEST(DeepTree, AllWritersWalkAChainOfFiveThousandSegments) {
   const std::string input = dir.file("t.rs3");
   tessmark::tessmark_state state;
   state.root = chain();
-  std::string term, xml, label;
+  std::string term, xml;
   tessmark::shape_tally tally;
   on_small_stack([&] {
     term = tessmark::logical_term(state.root.get(), false);
     xml = tessmark::xml_element(2, state.root.get());
     tessmark::tally_tree_shapes(tally, state.root.get());
-    label = tessmark::fill_labels(state.root.get());
     tessmark::write_relation_records(input, state.root.get(), true);
     tessmark::write_logical_structure(state, input, true);
     tessmark::write_xml_tree(input, state.root.get());
@@ -60,9 +59,10 @@ TEST(DeepTree, AllWritersWalkAChainOfFiveThousandSegments) {
   EXPECT_EQ(std::count(xml.begin(), xml.end(), '\n'), 2 * (chain_length - 1) + chain_length);
   ASSERT_EQ(tally.entries.size(), 2u);
   EXPECT_EQ(tally.entries[0].count, chain_length - 2);
-  EXPECT_EQ(label.substr(0, 8), "<1>  <2>");
   const std::string records = read_file(input + ".lorvan");
   EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), chain_length - 1);
+  // Each record holds the texts of its spans: the first, the text of segments 2 to 5000.
+  EXPECT_EQ(records.substr(0, 46), "elaboration#True#False#---#SN#<1> #1#1#<2>  <3");
 }
 
 }  // namespace

@@ -10,9 +10,8 @@ namespace {
 
 using namespace writers_test;
 
-// Runs the two steps of the record output as a conversion does and returns the file.
+// Writes the record file of `root` and returns it.
 std::string records_for(const std::string& input, node_tree* root) {
-  tessmark::fill_labels(root);
   tessmark::write_relation_records(input, root, false);
   return read_file(input + ".lorvan");
 }
@@ -24,7 +23,6 @@ TEST(RelationRecords, NoTreeOrSingleSegmentGivesAnEmptyFile) {
   EXPECT_TRUE(std::filesystem::exists(input + ".lorvan"));
   auto single = leaf(1, "only");
   EXPECT_EQ(records_for(input, single.get()), "");
-  EXPECT_EQ(tessmark::fill_labels(single.get()), "<1> only");
 }
 
 TEST(RelationRecords, OneRelationByteForByte) {
@@ -46,7 +44,6 @@ TEST(RelationRecords, PreOrderWithExtendedByRecordedSpan) {
   EXPECT_EQ(records_for(input, root.get()),
             "elaboration#True#False#---#SN#<1> a <2> b#1#2#<3> c#3#3#" + from + "#0######\r\n" +
                 "concession#False#False#---#SN#<1> a#1#1#<2> b#2#2#" + from + "#0######\r\n");
-  EXPECT_EQ(root->label, "<1> a <2> b <3> c");
 
   // Ordering may leave the recorded span narrower than the leaves: Extended follows it.
   root->first = 2;
@@ -99,7 +96,8 @@ TEST(RelationRecords, SpanTextsAreFlattenedInTheFileButNotInTheTree) {
   const std::string file = records_for(input, root.get());
   EXPECT_EQ(file, "list#False#False#---#NN#<1> a_1  b#1#1#<2> c d e#2#2#" + input +
                       ".lorvan#0######\r\n");
-  EXPECT_EQ(root->label, "<1> a#1\r\nb <2> c\nd\re");
+  EXPECT_EQ(root->left->label, "<1> a#1\r\nb");
+  EXPECT_EQ(root->right->label, "<2> c\nd\re");
 }
 
 TEST(RelationRecords, RelationNameAndPathAreFlattenedToKeepEighteenFields) {
@@ -120,7 +118,6 @@ TEST(RelationRecords, EmptyRelationNameStopsTheWalkBelow) {
   const std::string input = dir.file("t.rs3");
   auto root = relation("", "sn", relation("cause", "sn", leaf(1, "a"), leaf(2, "b")), leaf(3, "c"));
   EXPECT_EQ(records_for(input, root.get()), "");
-  EXPECT_EQ(root->label, "<1> a <2> b <3> c");
 }
 
 TEST(RelationRecords, CreatingTheFileEmptiesAnOldOne) {

@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace field = record_format::field;
 using outputs_test::read_file;
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -127,9 +128,10 @@ TEST(SignalCorpus, DiscourseMarkersOfTheWholeFolderLandInTheirSpans) {
       auto b = record_format::split_record(lines_with[k].text);
       records.push_back(b);
       for (std::size_t f = 0; f < record_format::field_count; ++f) {
-        if (f >= 13 && f < 17) {
+        if (f == field::marker1 || f == field::position1 || f == field::marker2 ||
+            f == field::position2) {
           EXPECT_EQ(a[f], "") << "record " << k + 1;
-        } else if (f == 11) {
+        } else if (f == field::from) {
           EXPECT_EQ(b[f], (marked / (name + ".lorvan")).string());
         } else {
           EXPECT_TRUE(a[f] == b[f]) << "signals changed field " << f + 1 << " of record " << k + 1;
@@ -149,8 +151,8 @@ TEST(SignalCorpus, DiscourseMarkersOfTheWholeFolderLandInTheirSpans) {
         const std::string word = record_format::flatten(signal.words[t]);
         bool found = std::any_of(records.begin(), records.end(), [&](const auto& r) {
           for (std::size_t side : {0u, 1u}) {
-            const std::string& span = r[5 + 3 * side];
-            const auto marker = split(r[13 + 2 * side], ' ');
+            const std::string& span = r[side == 0 ? field::span1 : field::span2];
+            const auto marker = split(r[side == 0 ? field::marker1 : field::marker2], ' ');
             if (span.find(label) != std::string::npos &&
                 span.find(" " + word) != std::string::npos &&
                 std::find(marker.begin(), marker.end(), word) != marker.end())
@@ -165,8 +167,8 @@ TEST(SignalCorpus, DiscourseMarkersOfTheWholeFolderLandInTheirSpans) {
     // Every marker word stands in the span text of its own side.
     for (const auto& r : records) {
       for (std::size_t side : {0u, 1u}) {
-        const std::string span = " " + r[5 + 3 * side] + " ";
-        for (const std::string& word : split(r[13 + 2 * side], ' ')) {
+        const std::string span = " " + r[side == 0 ? field::span1 : field::span2] + " ";
+        for (const std::string& word : split(r[side == 0 ? field::marker1 : field::marker2], ' ')) {
           if (word == "...") continue;
           EXPECT_NE(span.find(" " + word + " "), std::string::npos) << word << " not in " << span;
         }
