@@ -55,6 +55,11 @@ plain_copy() {
   mkdir "$work/copy"
   find "$work/outputs" -maxdepth 1 -type f -exec cp -t "$work/copy" {} +
 }
+# The same, with the copies put on disk before it ends, as every output of a conversion is.
+copy_on_disk() {
+  plain_copy
+  sync -f "$work/copy"
+}
 # Keeps what one conversion wrote, for the copy to copy.
 keep_outputs() {  # option...
   clean
@@ -72,13 +77,15 @@ printf 'gum-rs4: %d documents, %s MB in; %d cores, load %s\n' "$docs" \
 keep_outputs "${four[@]}"
 out_mb=$(megabytes "$work"/outputs/*)
 copy=$(best_of plain_copy)
+copy_synced=$(best_of copy_on_disk)
 parallel=$(best_of convert "${four[@]}")
 serial=$(best_of convert -j 1 "${four[@]}")
 printf '  plain copy of the same bytes (%s MB out)   %.3f s\n' "$out_mb" "$copy"
-printf '  the four outputs, default -j                %.3f s  ratio %.2f  (target: at most 3)\n' \
-  "$parallel" "$(echo "$parallel / $copy" | bc -l)"
-printf '  the four outputs, -j 1                      %.3f s  ratio %.2f  (target: at most 3)\n' \
-  "$serial" "$(echo "$serial / $copy" | bc -l)"
+printf '  the same copy put on disk (sync -f)          %.3f s\n' "$copy_synced"
+printf '  the four outputs, default -j                %.3f s  ratio %.2f  (target: at most 3), %.2f to the copy on disk\n' \
+  "$parallel" "$(echo "$parallel / $copy" | bc -l)" "$(echo "$parallel / $copy_synced" | bc -l)"
+printf '  the four outputs, -j 1                      %.3f s  ratio %.2f  (target: at most 3), %.2f to the copy on disk\n' \
+  "$serial" "$(echo "$serial / $copy" | bc -l)" "$(echo "$serial / $copy_synced" | bc -l)"
 baseline="${BASELINE:-}"
 if [[ -n "$baseline" ]]; then
   baseline="$(realpath "$baseline")"
@@ -107,7 +114,8 @@ peak_of() {  # folder command...
   local folder="$1"
   shift
   (cd "$folder" && /usr/bin/time -f %M -o "$work/.peak" "$@" >/dev/null 2>&1 || true)
-  awk '{ printf "%.1f", $1 / 1024 }' "$work/.peak"
+  # GNU time puts a line before the figure when the command fails.
+  tail -n 1 "$work/.peak" | awk '{ printf "%.1f", $1 / 1024 }'
 }
 mkdir "$work/flat"
 python3 "$root/bench/generate_flat_dis.py" "$work/flat/flat.dis" 800 405
@@ -131,8 +139,11 @@ peak=$(peak_of "$work/largest" "$tessmark" --quiet --source rs3 "${four[@]}" --s
   --dis-binary --rsd --relation-records --signals dm "$(basename "$largest")")
 printf '%s with every output: peak %s MB\n' "$(basename "$largest")" "$peak"
 if [[ -n "$baseline" ]]; then
+  # An earlier build may not know the exchange outputs: both are measured with the older ones.
+  older=("${four[@]}" --svg --signals dm)
   rm -f "$work"/largest/*.rs4.* "$work"/largest/*.txt "$work"/largest/*.pl
-  peak=$(peak_of "$work/largest" "$baseline" --quiet --source rs3 "${four[@]}" --svg --dis \
-    --dis-binary --rsd --relation-records --signals dm "$(basename "$largest")")
-  printf '  baseline: peak %s MB\n' "$peak"
+  peak=$(peak_of "$work/largest" "$tessmark" --quiet --source rs3 "${older[@]}" "$(basename "$largest")")
+  rm -f "$work"/largest/*.rs4.* "$work"/largest/*.txt "$work"/largest/*.pl
+  earlier=$(peak_of "$work/largest" "$baseline" --quiet --source rs3 "${older[@]}" "$(basename "$largest")")
+  printf '  with the outputs the baseline knows: peak %s MB, baseline %s MB\n' "$peak" "$earlier"
 fi
