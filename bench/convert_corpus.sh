@@ -8,27 +8,8 @@
 #   bench/convert_corpus.sh [path/to/tessmark]
 #   env: CORPUS_DIR (default ../shared/corpus), RUNS (best of, default 3)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-tessmark="${1:-$root/build-release/converter/cli/tessmark}"
-corpus="${CORPUS_DIR:-$root/../shared/corpus}"
-runs="${RUNS:-3}"
-[[ -x "$tessmark" ]] || { echo "tessmark not found at $tessmark (pass its path)" >&2; exit 2; }
-tessmark="$(realpath "$tessmark")"  # the conversions run inside the data folders
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-now() { date +%s.%N; }
-# Best wall time in seconds of "$@" over $runs runs; the command's output is discarded.
-best_of() {
-  local best="" start end t
-  for ((k = 0; k < runs; k++)); do
-    start=$(now); "$@" >/dev/null 2>&1 || true; end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/bench_common.sh"
+bench_start 3 "${1:-}"
 
 # One generated RS3 document as large as one RS3 tree can be: segment and group ids share the
 # range 1..5000 and a tree of n segments needs n - 1 groups, so 2500 segments. A balanced

@@ -10,32 +10,12 @@
 #   bench/exchange_formats.sh [path/to/tessmark]
 #   env: CORPUS_DIR (default ../shared/corpus), RUNS (best of, default 5)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-tessmark="${1:-$root/build-release/converter/cli/tessmark}"
-corpus="${CORPUS_DIR:-$root/../shared/corpus}"
-runs="${RUNS:-5}"
-[[ -x "$tessmark" ]] || { echo "tessmark not found at $tessmark (pass its path)" >&2; exit 2; }
-tessmark="$(realpath "$tessmark")"
-[[ -d "$corpus/gum-rs4" ]] || { echo "no gum-rs4 folder in $corpus" >&2; exit 2; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/bench_common.sh"
+bench_start 5 "${1:-}" gum-rs4
 cp "$corpus"/gum-rs4/*.rs4 "$work/"
 
-now() { date +%s.%N; }
-# Best wall time in seconds of "$@" run inside the copy with the documents as arguments, over
-# $runs runs.
-best_of() {
-  local best="" start end t
-  for ((k = 0; k < runs; k++)); do
-    start=$(now)
-    (cd "$work" && "$@" ./*.rs4) >/dev/null 2>&1 || true
-    end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-  done
-  echo "$best"
-}
+# "$@" run inside the copy with the documents as arguments.
+in_work() { (cd "$work" && "$@" ./*.rs4); }
 # Best user CPU time in seconds of the same (with GNU time), which leaves out the waits for the
 # disk: every output is flushed to disk before it replaces the old file.
 user_cpu_of() {
@@ -46,7 +26,7 @@ user_cpu_of() {
   done
   echo "$best"
 }
-convert() { best_of "$tessmark" --quiet --source rs3 "$@"; }
+convert() { best_of in_work "$tessmark" --quiet --source rs3 "$@"; }
 size_of() { cat "$@" 2>/dev/null | wc -c | awk '{ printf "%.2f", $1 / 1048576 }'; }
 
 docs=$(ls "$work"/*.rs4 | wc -l)
@@ -80,7 +60,7 @@ from xml.dom import minidom
 for path in sys.argv[1:]:
     minidom.parseString(io.open(path, encoding="utf8").read())
 ')
-  parse_wall=$(best_of "${parse[@]}")
+  parse_wall=$(best_of in_work "${parse[@]}")
   parse_cpu=$(user_cpu_of "${parse[@]}")
   three_cpu=$(user_cpu_of "$tessmark" --quiet --source rs3 --dis --dis-binary --rsd)
   rm -f "$work"/*.dis "$work"/*.rsd

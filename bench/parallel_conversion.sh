@@ -17,35 +17,14 @@
 #        TMPDIR (where the files are converted; /dev/shm shows the cost without the disk, where
 #        every output is flushed before it replaces the old file and a plain copy is not)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-tessmark="${1:-$root/build-release/converter/cli/tessmark}"
-corpus="${CORPUS_DIR:-$root/../shared/corpus}"
-runs="${RUNS:-3}"
-[[ -x "$tessmark" ]] || { echo "tessmark not found at $tessmark (pass its path)" >&2; exit 2; }
+source "$(dirname "$0")/bench_common.sh"
+bench_start 3 "${1:-}" gum-rs4
 [[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is needed for the peak memory" >&2; exit 2; }
-tessmark="$(realpath "$tessmark")"
-[[ -d "$corpus/gum-rs4" ]] || { echo "no gum-rs4 folder in $corpus" >&2; exit 2; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/gum"
 cp "$corpus"/gum-rs4/*.rs4 "$work/gum/"
 
-now() { date +%s.%N; }
-# Best wall time in seconds of "$@" over $runs runs, with the outputs of the run before removed
-# each time; the command's output is discarded.
-best_of() {
-  local best="" start end t
-  for ((k = 0; k < runs; k++)); do
-    clean
-    start=$(now)
-    "$@" >/dev/null 2>&1 || true
-    end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-  done
-  echo "$best"
-}
+# Each run starts without the outputs of the run before.
+before_each_run() { clean; }
 # Everything in the folder but the documents.
 clean() { find "$work/gum" -maxdepth 1 -type f ! -name '*.rs4' -delete; rm -rf "$work/copy"; }
 convert() { (cd "$work/gum" && "$tessmark" --quiet --source rs3 "$@" ./*.rs4); }
