@@ -22,7 +22,7 @@ echo "== Tessmark: SGML (RST Annotation Tool) =="
    --logical-structure --relation-records --xml --tree-statistics --warnings ./*.sgml*)
 echo "== Tessmark: RS3 (RSTTool) =="
 (cd "$out/rs3" && "$tessmark" --source rs3 --logical-structure --spans-in-structure \
-   --relation-records --xml --tree-statistics --svg --warnings ./*.rs3)
+   --relation-records --xml --tree-statistics --svg --dis --dis-binary --rsd --warnings ./*.rs3)
 echo "== Tessmark: relation names of .dis files =="
 (cd "$out/dis" && "$tessmark" --dis-harvest ./*.dis)
 echo "== Tessmark: .dis files as whole trees =="
@@ -50,14 +50,32 @@ if [[ -d "$gum" ]]; then
   "$lorvan" --db "$out/gum/Lorvan.db" stats "$out/gum/statistics_report.txt"
   # awk rather than sed | head: head closing the pipe early would fail the script under pipefail.
   awk '/^\*\*\* Markers/ { shown = 1 } shown && n++ < 12' "$out/gum/statistics_report.txt"
+
+  # GUM version 9 (gum-rs3) as predictions against the current release: the documents both
+  # releases hold, under the names of the current files. Documents new since version 9, or whose
+  # words changed, are left out and listed, so the command exits 1 here.
+  v9="${CORPUS_DIR:-$root/../shared/corpus}/gum-rs3"
+  if [[ -d "$v9" ]]; then
+    echo "== Tessmark: GUM version 9 scored against the current release =="
+    mkdir -p "$out/gum-v9"
+    for f in "$v9"/*.rs3; do
+      name="$(basename "$f" .rs3).rs4"
+      [[ -f "$out/gum/$name" ]] && cp "$f" "$out/gum-v9/$name"
+    done
+    (cd "$out" && "$tessmark" --source rs3 --evaluate gum-v9 --per-document gum/scores.tsv \
+       gum/*.rs4 2> gum/scores_left_out.txt) || true
+    echo "$(wc -l < "$out/gum/scores_left_out.txt") pair(s) left out, see gum/scores_left_out.txt"
+  fi
 fi
 
 echo
 echo "Outputs are in $out:"
 echo "  sgml/         per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml; statistics.pl, RST_log.txt"
-echo "  rs3/          per file: _RSTrees.txt (texts inside), .lorvan, .xml, .svg; statistics.pl, RST_log.txt"
+echo "  rs3/          per file: _RSTrees.txt (texts inside), .lorvan, .xml, .svg, .dis, .binary.dis,"
+echo "                .rsd; statistics.pl, RST_log.txt"
 echo "  dis/          dis_relations.txt; per file: _RSTrees.txt, _segmentos.txt, .lorvan, .xml, .svg;"
 echo "                RST_log.txt (of the tree run)"
 echo "  gum/          (with the shared corpora) GUM with markers from its dm signals: .lorvan,"
-echo "                RST_log.txt, Lorvan.db and statistics_report.txt"
+echo "                RST_log.txt, Lorvan.db and statistics_report.txt; scores.tsv, the scores"
+echo "                of GUM version 9 (gum-v9/) against it"
 echo "  Lorvan.db     the relation table; statistics_report.txt and export.txt its reports"
