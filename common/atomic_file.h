@@ -56,6 +56,8 @@ struct system_calls {
   int (*link)(const char* existing, const char* name);
   void (*before_replace)(const std::filesystem::path& target);
   ssize_t (*read)(int fd, void* bytes, std::size_t size);
+  // A rename that fails with EEXIST rather than replace `to`.
+  int (*rename_new)(const char* from, const char* to);
 };
 system_calls& calls();
 // Puts the real calls back.
@@ -159,8 +161,9 @@ void write_whole(std::string file, const std::filesystem::path& target, std::str
                  std::string_view tag);
 
 // Creates `path`, which must not exist yet, with exactly `content`, whole or not at all: the
-// bytes go to a temporary file first, which is then linked under `path`. Returns false, writing
-// nothing, when something of that name exists; throws `failure` naming `file` otherwise.
+// bytes go to a temporary file first, which is then linked under `path` (on a file system
+// without hard links, renamed to it by a rename that refuses an existing name). Returns false,
+// writing nothing, when something of that name exists; throws `failure` naming `file` otherwise.
 bool create_new(std::string file, const std::filesystem::path& path, std::string_view content,
                 std::string_view tag);
 

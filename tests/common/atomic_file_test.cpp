@@ -197,6 +197,25 @@ TEST_F(AtomicFile, NewFilesAreNeverWrittenOverAnExistingName) {
                atomic_file::failure);
 }
 
+// A file system without hard links at all (FAT, exFAT, some shares) refuses every link, the
+// writer's own temporary file's too: new files and backups are still made whole, and still
+// never over an existing name.
+TEST_F(AtomicFile, WithoutHardLinksNewFilesAndBackupsAreStillMadeWhole) {
+  put(path("t.lorvan"), "annotated\r\n");
+  atomic_file::calls().link = [](const char*, const char*) {
+    errno = EPERM;
+    return -1;
+  };
+  EXPECT_TRUE(atomic_file::create_new("b", path("b.bak"), "first", "tessmark"));
+  EXPECT_FALSE(atomic_file::create_new("b", path("b.bak"), "second", "tessmark"));
+  EXPECT_EQ(read(path("b.bak")), "first");
+  EXPECT_TRUE(atomic_file::link_backup("t", path("t.lorvan"), path("t.bak"), "tessmark"));
+  EXPECT_FALSE(atomic_file::link_backup("t", path("t.lorvan"), path("b.bak"), "tessmark"));
+  EXPECT_EQ(read(path("t.bak")), "annotated\r\n");
+  EXPECT_EQ(read(path("b.bak")), "first");
+  EXPECT_EQ(names(), (std::set<std::string>{"t.lorvan", "t.bak", "b.bak"}));
+}
+
 // A crashed writer's temporary files go at the next write into their folder; a running
 // writer's (this process's, a live one's) stay, and so does everything else.
 TEST_F(AtomicFile, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
