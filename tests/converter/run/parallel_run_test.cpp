@@ -385,6 +385,31 @@ TEST_F(ParallelRun, AFileReadsWhatEarlierFilesWroteForIt) {
   }
 }
 
+// The same, where the later file is named through a linked folder: it names the output of the
+// earlier file all the same, and reads it only once that output is in place.
+TEST_F(ParallelRun, AFileNamedThroughALinkedFolderReadsWhatEarlierFilesWroteForIt) {
+  std::string dis =
+      "( Root (span 1 301)\n  ( Nucleus (leaf 1) (rel2par span) (text _!It rained._!) )\n";
+  for (int k = 2; k <= 301; ++k) {
+    dis += "  ( Satellite (leaf " + std::to_string(k) +
+           ") (rel2par elaboration) (text _!It rained a little more._!) )\n";
+  }
+  dis += ")\n";
+  fs::create_directories(work_ / "real");
+  fs::create_directory_symlink("real", work_ / "linked");
+  write("real/t.dis", dis);
+  write("real/t.dis.dis", "( Root (leaf 1) (rel2par span) (text _!old_!) )\n");
+  conversion_options o = options_for({"real/t.dis", "linked/t.dis.dis"});
+  o.source = "dis";
+  o.outputs = {"dis"};
+  const run_result result = run(o, 4);
+  EXPECT_EQ(result.ending, "done");
+  const std::string first = read_file(work_ / "real" / "t.dis.dis");
+  const std::string second = read_file(work_ / "real" / "t.dis.dis.dis");
+  EXPECT_EQ(second.find("_!old_!"), std::string::npos) << "read before the earlier file wrote it";
+  EXPECT_TRUE(second == first);
+}
+
 // Someone writes FILE.lorvan back between its reading and the commit of the new one: the
 // committing thread carries it over again, as one thread would, or gives up after the same
 // number of tries.
