@@ -290,12 +290,13 @@ writer::writer(std::string file, const fs::path& target, std::string_view tag)
     temporary_.clear();
     throw failure(file_, step::create, error);
   }
-  // The new file keeps the permissions of the one it replaces.
+  // The new file keeps the permissions of the one it replaces; it takes them once complete, so
+  // that a parked file can be opened again whatever they are.
   struct stat old_file;
   if (::stat(target_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
-    ::fchmod(fd_, old_file.st_mode & 07777);
+    mode_ = old_file.st_mode & 07777;
   else
-    ::fchmod(fd_, new_file_mode());
+    mode_ = new_file_mode();
 }
 
 writer::~writer() { abandon(); }
@@ -335,11 +336,31 @@ void writer::expect(const file_identity& identity) {
   expected_ = identity;
 }
 
+void writer::park() {
+  if (finished_ || parked_) return;
+  if (fd_ < 0) fail(step::write, EBADF);
+  flush_buffer();
+  std::string().swap(buffer_);
+  const int fd = fd_;
+  fd_ = -1;
+  errno = 0;
+  if (::close(fd) != 0) fail(step::write, errno);
+  parked_ = true;
+}
+
 void writer::finish() {
   if (finished_) return;
+  if (parked_) {
+    // Read-only will do: fsync puts the file on disk through any descriptor of it.
+    errno = 0;
+    fd_ = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) fail(step::write, errno);
+    parked_ = false;
+  }
   if (fd_ < 0) fail(step::write, EBADF);
   flush_buffer();
   std::string().swap(buffer_);  // a finished file may wait long for its commit
+  ::fchmod(fd_, mode_);
   // On disk before it replaces the old file, so that a crash leaves one of the two whole. The
   // descriptor is closed whatever fsync says.
   errno = 0;
@@ -380,6 +401,7 @@ bool create_new(std::string file, const fs::path& path, std::string_view content
   // Put on disk under the temporary name, then linked under the final one: link() refuses a
   // name that exists, so the file appears whole or not at all and nothing is overwritten.
   out.flush_buffer();
+  ::fchmod(out.fd_, out.mode_);
   errno = 0;
   if (current_calls.fsync(out.fd_) != 0) out.fail(step::write, errno);
   errno = 0;

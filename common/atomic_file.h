@@ -130,9 +130,14 @@ class writer {
   // commit() replaces the target only while it is still the file `identity` describes (or
   // still absent, when it describes none); else it throws step::changed and leaves it alone.
   void expect(const file_identity& identity);
-  // Writes what is buffered, puts the file on disk and closes it: all that commit() then has
-  // left to do is the check and the rename, so that a file made on one thread can wait, holding
-  // no descriptor and no buffer, to be put in place by another. Nothing more can be written.
+  // Writes what is buffered and closes the file without waiting for the disk, so that a file
+  // waiting for finish() on another thread holds no descriptor and no buffer. Nothing more can
+  // be written.
+  void park();
+  // Writes what is buffered, puts the file on disk and closes it (a parked file is opened
+  // again for it): all that commit() then has left to do is the check and the rename, so that
+  // a file made on one thread can wait, holding no descriptor and no buffer, to be put in place
+  // by another. Nothing more can be written.
   void finish();
   // finish(), then the rename over the target.
   void commit();
@@ -151,6 +156,8 @@ class writer {
   std::filesystem::path target_, temporary_;
   int fd_ = -1;
   std::string buffer_;
+  mode_t mode_ = 0600;  // given to the file once it is complete
+  bool parked_ = false;
   bool finished_ = false;
   bool check_identity_ = false;
   file_identity expected_;

@@ -128,6 +128,26 @@ TEST_F(AtomicFile, ReplacesWhatALinkLeadsToKeepingLinkAndPermissions) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A parked file waits closed for another thread to put it on disk and in place, and still
+// takes the permissions of the file it replaces, whatever they are.
+TEST_F(AtomicFile, AParkedFileWaitsClosedAndIsPutInPlaceWhole) {
+  const auto descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  put(path("t.xml"), "old");
+  fs::permissions(path("t.xml"), fs::perms::owner_read);
+  const auto before = descriptors();
+  atomic_file::writer out("t.xml", path("t.xml"), "tessmark");
+  out.write("new");
+  out.park();
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(read(path("t.xml")), "old");
+  std::thread([&out] { out.commit(); }).join();
+  EXPECT_EQ(read(path("t.xml")), "new");
+  EXPECT_EQ(fs::status(path("t.xml")).permissions() & fs::perms::all, fs::perms::owner_read);
+  EXPECT_EQ(names(), std::set<std::string>{"t.xml"});
+}
+
 // A writer that read the target first replaces it only while it is still the file it read.
 TEST_F(AtomicFile, RefusesToReplaceAFileThatChangedSinceItWasRead) {
   put(path("t.lorvan"), "read\r\n");
