@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +29,13 @@ constexpr std::size_t random_length = 6;
 
 ssize_t real_write(int fd, const void* bytes, std::size_t size) { return ::write(fd, bytes, size); }
 ssize_t real_read(int fd, void* bytes, std::size_t size) { return ::read(fd, bytes, size); }
+int real_rename_new(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 void no_hook(const fs::path&) {}
 
-constexpr system_calls real_calls = {real_write, ::fsync, ::rename, ::link, no_hook, real_read};
+constexpr system_calls real_calls = {real_write, ::fsync,   ::rename,       ::link,
+                                     no_hook,    real_read, real_rename_new};
 system_calls current_calls = real_calls;
 
 // Mode bits for a file made new: what open() with 0666 would give under the umask. The umask
@@ -79,6 +84,11 @@ int open_temporary(const fs::path& folder, std::string_view tag, fs::path& tempo
   }
   errno = EEXIST;
   return -1;
+}
+
+// What link() says on a file system that has no hard links (FAT, exFAT, some shares).
+bool no_hard_links(int error) {
+  return error == EPERM || error == EXDEV || error == ENOTSUP || error == EMLINK || error == ENOSYS;
 }
 
 }  // namespace
@@ -280,12 +290,13 @@ writer::writer(std::string file, const fs::path& target, std::string_view tag)
     temporary_.clear();
     throw failure(file_, step::create, error);
   }
-  // The new file keeps the permissions of the one it replaces.
+  // The new file keeps the permissions of the one it replaces; it takes them once complete, so
+  // that a parked file can be opened again whatever they are.
   struct stat old_file;
   if (::stat(target_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
-    ::fchmod(fd_, old_file.st_mode & 07777);
+    mode_ = old_file.st_mode & 07777;
   else
-    ::fchmod(fd_, new_file_mode());
+    mode_ = new_file_mode();
 }
 
 writer::~writer() { abandon(); }
@@ -325,11 +336,31 @@ void writer::expect(const file_identity& identity) {
   expected_ = identity;
 }
 
+void writer::park() {
+  if (finished_ || parked_) return;
+  if (fd_ < 0) fail(step::write, EBADF);
+  flush_buffer();
+  std::string().swap(buffer_);
+  const int fd = fd_;
+  fd_ = -1;
+  errno = 0;
+  if (::close(fd) != 0) fail(step::write, errno);
+  parked_ = true;
+}
+
 void writer::finish() {
   if (finished_) return;
+  if (parked_) {
+    // Read-only will do: fsync puts the file on disk through any descriptor of it.
+    errno = 0;
+    fd_ = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) fail(step::write, errno);
+    parked_ = false;
+  }
   if (fd_ < 0) fail(step::write, EBADF);
   flush_buffer();
   std::string().swap(buffer_);  // a finished file may wait long for its commit
+  ::fchmod(fd_, mode_);
   // On disk before it replaces the old file, so that a crash leaves one of the two whole. The
   // descriptor is closed whatever fsync says.
   errno = 0;
@@ -370,6 +401,7 @@ bool create_new(std::string file, const fs::path& path, std::string_view content
   // Put on disk under the temporary name, then linked under the final one: link() refuses a
   // name that exists, so the file appears whole or not at all and nothing is overwritten.
   out.flush_buffer();
+  ::fchmod(out.fd_, out.mode_);
   errno = 0;
   if (current_calls.fsync(out.fd_) != 0) out.fail(step::write, errno);
   errno = 0;
@@ -378,7 +410,16 @@ bool create_new(std::string file, const fs::path& path, std::string_view content
   if (closed != 0) out.fail(step::write, errno);
   errno = 0;
   if (current_calls.link(out.temporary_.c_str(), path.c_str()) != 0) {
-    const int error = errno;
+    int error = errno;
+    // Without hard links, a rename that refuses an existing name does the same.
+    if (no_hard_links(error)) {
+      errno = 0;
+      if (current_calls.rename_new(out.temporary_.c_str(), path.c_str()) == 0) {
+        out.temporary_.clear();
+        return true;
+      }
+      if (errno == EEXIST) error = EEXIST;
+    }
     if (error == EEXIST) {
       out.abandon();
       return false;
@@ -397,8 +438,7 @@ bool link_backup(std::string file, const fs::path& existing, const fs::path& bac
   const int error = errno;
   if (error == EEXIST) return false;
   // File systems without hard links (FAT, some network shares): a whole copy instead.
-  if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK && error != ENOSYS)
-    throw failure(std::move(file), step::create, error);
+  if (!no_hard_links(error)) throw failure(std::move(file), step::create, error);
   std::string content;
   const read_result read = read_regular(source, content);
   if (read.what != read_result::status::done)

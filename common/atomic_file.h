@@ -56,6 +56,8 @@ struct system_calls {
   int (*link)(const char* existing, const char* name);
   void (*before_replace)(const std::filesystem::path& target);
   ssize_t (*read)(int fd, void* bytes, std::size_t size);
+  // A rename that fails with EEXIST rather than replace `to`.
+  int (*rename_new)(const char* from, const char* to);
 };
 system_calls& calls();
 // Puts the real calls back.
@@ -128,9 +130,14 @@ class writer {
   // commit() replaces the target only while it is still the file `identity` describes (or
   // still absent, when it describes none); else it throws step::changed and leaves it alone.
   void expect(const file_identity& identity);
-  // Writes what is buffered, puts the file on disk and closes it: all that commit() then has
-  // left to do is the check and the rename, so that a file made on one thread can wait, holding
-  // no descriptor and no buffer, to be put in place by another. Nothing more can be written.
+  // Writes what is buffered and closes the file without waiting for the disk, so that a file
+  // waiting for finish() on another thread holds no descriptor and no buffer. Nothing more can
+  // be written.
+  void park();
+  // Writes what is buffered, puts the file on disk and closes it (a parked file is opened
+  // again for it): all that commit() then has left to do is the check and the rename, so that
+  // a file made on one thread can wait, holding no descriptor and no buffer, to be put in place
+  // by another. Nothing more can be written.
   void finish();
   // finish(), then the rename over the target.
   void commit();
@@ -149,6 +156,8 @@ class writer {
   std::filesystem::path target_, temporary_;
   int fd_ = -1;
   std::string buffer_;
+  mode_t mode_ = 0600;  // given to the file once it is complete
+  bool parked_ = false;
   bool finished_ = false;
   bool check_identity_ = false;
   file_identity expected_;
@@ -159,8 +168,9 @@ void write_whole(std::string file, const std::filesystem::path& target, std::str
                  std::string_view tag);
 
 // Creates `path`, which must not exist yet, with exactly `content`, whole or not at all: the
-// bytes go to a temporary file first, which is then linked under `path`. Returns false, writing
-// nothing, when something of that name exists; throws `failure` naming `file` otherwise.
+// bytes go to a temporary file first, which is then linked under `path` (on a file system
+// without hard links, renamed to it by a rename that refuses an existing name). Returns false,
+// writing nothing, when something of that name exists; throws `failure` naming `file` otherwise.
 bool create_new(std::string file, const std::filesystem::path& path, std::string_view content,
                 std::string_view tag);
 

@@ -134,14 +134,45 @@ converted_file convert_file(const run_plan& plan, const std::string& path, tessm
   return file;
 }
 
+// A path as the system finds it: another path through a linked folder, or a link, names the
+// same file. `folder_only` resolves the folder alone, as a file's outputs are named after it:
+// its path followed by a suffix, in its folder.
+class real_names {
+ public:
+  std::string of(const std::string& path, bool folder_only) {
+    namespace fs = std::filesystem;
+    const fs::path given(path);
+    std::error_code error;
+    if (!folder_only && fs::is_symlink(fs::symlink_status(given, error))) {
+      const fs::path whole = fs::weakly_canonical(given, error);
+      return error ? path : whole.string();
+    }
+    // Files share few folders: each is resolved once.
+    const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+    auto [at, added] = folders_.try_emplace(folder.string());
+    if (added) {
+      const fs::path real = fs::weakly_canonical(folder, error);
+      at->second = error ? at->first : real.string();
+    }
+    return (fs::path(at->second) / given.filename()).string();
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> folders_;  // folder -> as the system finds it
+};
+
 // For each file, the latest earlier file that writes what it reads, or -1: its outputs and
 // FILE.lorvan are named by its path followed by a suffix, so a file waits for every earlier
 // file whose path starts its own (the same FILE given twice, above all), and for any whose
-// path starts that of the list of multinuclear relations that it reads.
+// path starts that of the list of multinuclear relations that it reads; paths are compared
+// as given and as the system finds them.
 std::vector<std::ptrdiff_t> files_waited_for(const run_plan& plan) {
+  real_names real;
   std::vector<std::string> read_by_all;
-  if (plan.read && plan.source.uses_multinuc_list && !plan.options.multinuc_list_path.empty())
+  if (plan.read && plan.source.uses_multinuc_list && !plan.options.multinuc_list_path.empty()) {
     read_by_all.push_back(plan.options.multinuc_list_path);
+    read_by_all.push_back(real.of(plan.options.multinuc_list_path, false));
+  }
   std::unordered_map<std::string, std::ptrdiff_t> latest;  // path -> its latest file so far
   std::vector<std::ptrdiff_t> waits_for(plan.paths.size(), -1);
   auto latest_writer_of = [&latest](const std::string& read, std::ptrdiff_t& writer) {
@@ -151,9 +182,12 @@ std::vector<std::ptrdiff_t> files_waited_for(const run_plan& plan) {
     }
   };
   for (std::size_t k = 0; k < plan.paths.size(); ++k) {
-    latest_writer_of(plan.paths[k], waits_for[k]);
+    const std::string& path = plan.paths[k];
+    latest_writer_of(path, waits_for[k]);
+    latest_writer_of(real.of(path, false), waits_for[k]);
     for (const std::string& read : read_by_all) latest_writer_of(read, waits_for[k]);
-    latest[plan.paths[k]] = static_cast<std::ptrdiff_t>(k);
+    latest[path] = static_cast<std::ptrdiff_t>(k);
+    latest[real.of(path, true)] = static_cast<std::ptrdiff_t>(k);
   }
   return waits_for;
 }

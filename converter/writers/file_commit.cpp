@@ -53,6 +53,8 @@ std::shared_future<void> file_commit::finish(std::shared_ptr<output_stream> out)
   if (flushers_ == nullptr) {
     finish_into(*out, done);
   } else {
+    // Closed while it waits, so that the files converted ahead do not pile up descriptors.
+    out->park();
     unfinished_.push_back({std::move(out), std::move(done)});
   }
   return finished;

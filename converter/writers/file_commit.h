@@ -37,8 +37,9 @@ class file_commit : public run_ui {
   // A complete output: put on disk meanwhile, and renamed over its target at the commit.
   void add_output(std::shared_ptr<output_stream> out);
   // Puts a complete output on disk (output_stream::finish) meanwhile: with the file's other
-  // outputs, on one of the flushers, once the file is sealed. The future tells when, and holds
-  // the failure.
+  // outputs, on one of the flushers, once the file is sealed; until then it waits closed, and a
+  // failure to write what it still buffers is thrown here. The future tells when it is on disk,
+  // and holds the failure.
   std::shared_future<void> finish(std::shared_ptr<output_stream> out);
   // The file's conversion is over: its outputs go to be put on disk.
   void seal();

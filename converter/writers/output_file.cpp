@@ -57,6 +57,14 @@ void output_stream::write(std::string_view bytes) {
 
 void output_stream::expect(const atomic_file::file_identity& identity) { out_->expect(identity); }
 
+void output_stream::park() {
+  try {
+    out_->park();
+  } catch (const atomic_file::failure& failure) {
+    fail(failure);
+  }
+}
+
 void output_stream::finish() {
   try {
     out_->finish();

@@ -27,6 +27,8 @@ class output_stream {
   // The file is then put in place only while the old one is still the file `identity`
   // describes (or still absent, when it describes none).
   void expect(const atomic_file::file_identity& identity);
+  // Complete and closed, but not yet on disk: it waits holding no descriptor for finish().
+  void park();
   // Complete: on disk, closed, and waiting only for its rename.
   void finish();
   // Puts it in place now. A changed old file (see expect) is a failure.

@@ -128,6 +128,26 @@ TEST_F(AtomicFile, ReplacesWhatALinkLeadsToKeepingLinkAndPermissions) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A parked file waits closed for another thread to put it on disk and in place, and still
+// takes the permissions of the file it replaces, whatever they are.
+TEST_F(AtomicFile, AParkedFileWaitsClosedAndIsPutInPlaceWhole) {
+  const auto descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  put(path("t.xml"), "old");
+  fs::permissions(path("t.xml"), fs::perms::owner_read);
+  const auto before = descriptors();
+  atomic_file::writer out("t.xml", path("t.xml"), "tessmark");
+  out.write("new");
+  out.park();
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(read(path("t.xml")), "old");
+  std::thread([&out] { out.commit(); }).join();
+  EXPECT_EQ(read(path("t.xml")), "new");
+  EXPECT_EQ(fs::status(path("t.xml")).permissions() & fs::perms::all, fs::perms::owner_read);
+  EXPECT_EQ(names(), std::set<std::string>{"t.xml"});
+}
+
 // A writer that read the target first replaces it only while it is still the file it read.
 TEST_F(AtomicFile, RefusesToReplaceAFileThatChangedSinceItWasRead) {
   put(path("t.lorvan"), "read\r\n");
@@ -195,6 +215,25 @@ TEST_F(AtomicFile, NewFilesAreNeverWrittenOverAnExistingName) {
   EXPECT_EQ(names(), std::set<std::string>{"b.bak"});
   EXPECT_THROW(atomic_file::create_new("x", path("no/such/x.bak"), "x", "tessmark"),
                atomic_file::failure);
+}
+
+// A file system without hard links at all (FAT, exFAT, some shares) refuses every link, the
+// writer's own temporary file's too: new files and backups are still made whole, and still
+// never over an existing name.
+TEST_F(AtomicFile, WithoutHardLinksNewFilesAndBackupsAreStillMadeWhole) {
+  put(path("t.lorvan"), "annotated\r\n");
+  atomic_file::calls().link = [](const char*, const char*) {
+    errno = EPERM;
+    return -1;
+  };
+  EXPECT_TRUE(atomic_file::create_new("b", path("b.bak"), "first", "tessmark"));
+  EXPECT_FALSE(atomic_file::create_new("b", path("b.bak"), "second", "tessmark"));
+  EXPECT_EQ(read(path("b.bak")), "first");
+  EXPECT_TRUE(atomic_file::link_backup("t", path("t.lorvan"), path("t.bak"), "tessmark"));
+  EXPECT_FALSE(atomic_file::link_backup("t", path("t.lorvan"), path("b.bak"), "tessmark"));
+  EXPECT_EQ(read(path("t.bak")), "annotated\r\n");
+  EXPECT_EQ(read(path("b.bak")), "first");
+  EXPECT_EQ(names(), (std::set<std::string>{"t.lorvan", "t.bak", "b.bak"}));
 }
 
 // A crashed writer's temporary files go at the next write into their folder; a running

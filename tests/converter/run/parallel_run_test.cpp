@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -318,6 +320,66 @@ TEST_F(ParallelRun, AFileThatStopsTheRunStopsItAsOnOneThread) {
   }
 }
 
+// The inputs read so far, by name, and the descriptors open once the disk has been held back
+// until the fourth input is read: the outputs of the three files before it are then complete
+// and wait for the disk.
+std::mutex inputs_mutex;
+std::set<std::string> inputs_read;
+std::atomic<int> open_while_held{-1};
+
+int open_descriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count - 1;  // the listing's own
+}
+ssize_t read_noting_inputs(int fd, void* bytes, std::size_t size) {
+  std::error_code ec;
+  const fs::path read = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  if (!ec && read.extension() == ".sgml") {
+    std::lock_guard<std::mutex> lock(inputs_mutex);
+    inputs_read.insert(read.string());
+  }
+  return ::read(fd, bytes, size);
+}
+int fsync_held_until_fourth_input(int fd) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(inputs_mutex);
+      if (inputs_read.size() >= 4) break;
+    }
+    if (std::chrono::steady_clock::now() > give_up) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  int none = -1;
+  open_while_held.compare_exchange_strong(none, open_descriptors());
+  return ::fsync(fd);
+}
+
+// A file's outputs wait for the disk while later files are converted: they wait closed, so
+// that the descriptors a run holds do not grow with the files converted ahead and their
+// outputs (a run on many cores and a slow disk would otherwise run out of them).
+TEST_F(ParallelRun, OutputsWaitingForTheDiskHoldNoDescriptor) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= 6; ++k) {
+    names.push_back(std::to_string(k) + ".sgml");
+    write(names.back(), one_relation);
+  }
+  conversion_options o = options_for(names);
+  o.outputs = {"logical-structure", "relation-records", "xml", "svg", "dis", "dis-binary"};
+  inputs_read.clear();
+  open_while_held = -1;
+  const int before = open_descriptors();
+  atomic_file::calls().read = read_noting_inputs;
+  atomic_file::calls().fsync = fsync_held_until_fourth_input;
+  const run_result result = run(o, 1);
+  atomic_file::restore_calls();
+  EXPECT_EQ(result.ending, "done");
+  // Three files of seven outputs each wait for the disk: at most a descriptor for each file
+  // being put on disk, and the few the converting thread has open.
+  EXPECT_LE(open_while_held - before, 8) << open_while_held << " open, " << before << " before";
+}
+
 // Outputs are put on disk on other threads meanwhile: one that cannot be ends the run where a
 // run on one thread would have ended, at the first output of the first file, and the outputs
 // made after it are thrown away.
@@ -383,6 +445,31 @@ TEST_F(ParallelRun, AFileReadsWhatEarlierFilesWroteForIt) {
     }
     expect_same(results[0], results[1]);
   }
+}
+
+// The same, where the later file is named through a linked folder: it names the output of the
+// earlier file all the same, and reads it only once that output is in place.
+TEST_F(ParallelRun, AFileNamedThroughALinkedFolderReadsWhatEarlierFilesWroteForIt) {
+  std::string dis =
+      "( Root (span 1 301)\n  ( Nucleus (leaf 1) (rel2par span) (text _!It rained._!) )\n";
+  for (int k = 2; k <= 301; ++k) {
+    dis += "  ( Satellite (leaf " + std::to_string(k) +
+           ") (rel2par elaboration) (text _!It rained a little more._!) )\n";
+  }
+  dis += ")\n";
+  fs::create_directories(work_ / "real");
+  fs::create_directory_symlink("real", work_ / "linked");
+  write("real/t.dis", dis);
+  write("real/t.dis.dis", "( Root (leaf 1) (rel2par span) (text _!old_!) )\n");
+  conversion_options o = options_for({"real/t.dis", "linked/t.dis.dis"});
+  o.source = "dis";
+  o.outputs = {"dis"};
+  const run_result result = run(o, 4);
+  EXPECT_EQ(result.ending, "done");
+  const std::string first = read_file(work_ / "real" / "t.dis.dis");
+  const std::string second = read_file(work_ / "real" / "t.dis.dis.dis");
+  EXPECT_EQ(second.find("_!old_!"), std::string::npos) << "read before the earlier file wrote it";
+  EXPECT_TRUE(second == first);
 }
 
 // Someone writes FILE.lorvan back between its reading and the commit of the new one: the
