@@ -33,14 +33,20 @@ constexpr std::string_view temporary_tag = "tessmark";
   throw run_failure(message);
 }
 
-}  // namespace
-
-output_stream::output_stream(const std::string& path) {
+// Runs one step of the atomic writer, telling its failure as a run tells a failed output.
+template <typename Step>
+void run_step(Step&& step) {
   try {
-    out_ = std::make_unique<atomic_file::writer>(path, path, temporary_tag);
+    step();
   } catch (const atomic_file::failure& failure) {
     fail(failure);
   }
+}
+
+}  // namespace
+
+output_stream::output_stream(const std::string& path) {
+  run_step([&] { out_ = std::make_unique<atomic_file::writer>(path, path, temporary_tag); });
 }
 
 output_stream::output_stream(output_stream&&) noexcept = default;
@@ -48,37 +54,21 @@ output_stream& output_stream::operator=(output_stream&&) noexcept = default;
 output_stream::~output_stream() = default;
 
 void output_stream::write(std::string_view bytes) {
-  try {
-    out_->write(bytes);
-  } catch (const atomic_file::failure& failure) {
-    fail(failure);
-  }
+  run_step([&] { out_->write(bytes); });
 }
 
 void output_stream::expect(const atomic_file::file_identity& identity) { out_->expect(identity); }
 
 void output_stream::park() {
-  try {
-    out_->park();
-  } catch (const atomic_file::failure& failure) {
-    fail(failure);
-  }
+  run_step([this] { out_->park(); });
 }
 
 void output_stream::finish() {
-  try {
-    out_->finish();
-  } catch (const atomic_file::failure& failure) {
-    fail(failure);
-  }
+  run_step([this] { out_->finish(); });
 }
 
 void output_stream::commit() {
-  try {
-    out_->commit();
-  } catch (const atomic_file::failure& failure) {
-    fail(failure);
-  }
+  run_step([this] { out_->commit(); });
 }
 
 bool output_stream::commit_unchanged() {
