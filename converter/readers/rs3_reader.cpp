@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "converter/nuclearity.h"
@@ -198,15 +199,16 @@ class rs3_reader {
     return std::to_string(source_.line_of(offset));
   }
 
-  void declare(const rs3_element& e, int id, int parent) {
-    declare_node(state_, log_, source_, e.offset, id, parent, e.relation, e.text,
-                 !e.segment && e.type == "multinuc");
+  // Hands the element's relation and text over to its entry.
+  void declare(rs3_element& e, int id, int parent) {
+    declare_node(state_, log_, source_, e.offset, id, parent, std::move(e.relation),
+                 std::move(e.text), !e.segment && e.type == "multinuc");
   }
 
   // Segments under their ids, groups leaf_limit higher; a parent id that names no segment
   // names a group.
   void declare_with_own_ids() {
-    for (const rs3_element& e : elements_) {
+    for (rs3_element& e : elements_) {
       if (e.has_parent) {
         check_id_range(source_, e.parent_offset, "parent id", e.parent, 1, state_.leaf_limit);
       }
@@ -236,7 +238,7 @@ class rs3_reader {
     int next_segment = 0;
     int next_group = segments;
     std::vector<int> table_ids;
-    for (const rs3_element& e : elements_) {
+    for (rs3_element& e : elements_) {
       const int id = e.segment ? ++next_segment : state_.leaf_limit + ++next_group;
       auto& own = e.segment ? ids.segments : ids.groups;
       const auto [at, added] = own.try_emplace(e.id, id);
@@ -276,8 +278,9 @@ class rs3_reader {
     std::vector<int> roots;
     for (const rs3_element& e : elements_) {
       if (!e.segment && !e.has_parent && e.type == "span") {
-        const int id = rs3_table_id(state_, e.id);
-        if (id > state_.leaf_limit) roots.push_back(id);
+        // A segment may share the group's id: the group is looked up among the groups.
+        const rs3_numbering& ids = state_.rs3_ids;
+        roots.push_back(ids.renumbered ? ids.groups.at(e.id) : state_.leaf_limit + e.id);
       }
     }
     if (roots.empty()) return;

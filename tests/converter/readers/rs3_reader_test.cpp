@@ -164,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         rs3_error_case{"Redeclared",
                        "<segment id=\"1\">a</segment>\n<segment id=\"1\">b</segment>\n", true,
                        "Error: node redeclared in RST tree!"},
+        rs3_error_case{"GroupRedeclaredInAFileThatKeepsItsIds",
+                       "<segment id=\"1\">a</segment>\n<group id=\"2\" type=\"span\"/>\n"
+                       "<group id=\"2\" type=\"span\"/>\n",
+                       true, "Error: node redeclared in RST tree!"},
         rs3_error_case{"SegmentWithoutClosingTagRunsIntoNextSegment",
                        "<rst>\n<body>\n<segment id=\"3\" parent=\"5\" relname=\"x\">kneaded the "
                        "dough\n<segment id=\"4\" parent=\"5\" relname=\"x\">baked</segment>\n",

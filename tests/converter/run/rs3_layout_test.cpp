@@ -6,8 +6,7 @@
 #include <map>
 #include <string>
 
-#include "../readers/reader_test_support.h"
-#include "converter/run.h"
+#include "conversion_support.h"
 
 namespace tessmark_test {
 namespace {
@@ -57,24 +56,12 @@ struct layout_case {
 
 void PrintTo(const layout_case& c, std::ostream* os) { *os << c.name; }
 
-class Rs3LayoutTest : public scratch_test, public ::testing::WithParamInterface<layout_case> {
+class Rs3LayoutTest : public conversion_test, public ::testing::WithParamInterface<layout_case> {
  protected:
-  // Converts `content` under one fixed path, returning every file the run wrote.
   std::map<std::string, std::string> convert(const std::string& content) {
-    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
-    tessmark::conversion_options o;
-    o.source = "rs3";
-    o.run_directory = dir_;
-    o.outputs = {"logical-structure", "relation-records", "xml", "tree-statistics", "dis", "rsd"};
-    o.files = {write("doc", content)};
-    state_ = std::make_unique<tessmark::tessmark_state>();
-    EXPECT_EQ(tessmark::run_conversion(*state_, log_, o), tessmark::run_outcome::done);
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (name != "doc") files[name] = read(name);
-    }
-    return files;
+    return conversion_test::convert(
+        content, "rs3",
+        {"logical-structure", "relation-records", "xml", "tree-statistics", "dis", "rsd"});
   }
 };
 
@@ -145,6 +132,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "<group id=\"4\" type=\"span\"/>\n</body>\n</rst>",
                     multinuclear_twin}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// RSTTool numbered segment 19 when it split it off, and saved it second: it is read second,
+// as the preparation satellite of what follows.
+TEST_F(Rs3LayoutTest, PotsdamSegmentsAreReadInFileOrder) {
+  std::ifstream in(fs::path(CORPUS_DIR) / "pcc-rs3" / "maz-00002.rs3", std::ios::binary);
+  if (!in) GTEST_SKIP() << "corpus not found at " << CORPUS_DIR;
+  const std::map<std::string, std::string> files =
+      convert(std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::string& texts = files.at("doc_segmentos.txt");
+  EXPECT_EQ(texts.substr(0, texts.find("3: ")), "2: Die Litanei ist nicht neu :\r\n");
+  EXPECT_NE(files.at("doc.lorvan")
+                .find("preparation#False#False#---#SN#<2> Die Litanei ist "
+                      "nicht neu :#2#2#<3> Eltern beschweren sich"),
+            std::string::npos);
+}
 
 }  // namespace
 }  // namespace tessmark_test
