@@ -96,6 +96,8 @@ disrpt_share make_disrpt_share(const std::string& name, const std::string& path,
 
   std::size_t total = 0;
   for (const segment_words& segment : segments) total += segment.words.size();
+  const std::string counts = "the segments hold " + std::to_string(total) + " words and " +
+                             conllu.path + " " + std::to_string(document.words.size());
   std::vector<bool> begins(document.words.size(), false);
   std::vector<word_span> spans(as_read.segments.size());
   std::size_t next = 0;  // the first word of the segment at hand
@@ -104,25 +106,16 @@ disrpt_share make_disrpt_share(const std::string& name, const std::string& path,
     const segment_words& segment = segments[s];
     for (std::size_t k = 0; k < segment.words.size(); ++k) {
       const std::size_t w = next + k;
-      const std::string where = "word " + std::to_string(w + 1) + " (segment " +
-                                std::to_string(s + 1) + ") is " + quoted(segment.words[k]) +
-                                " where " + conllu.path + " has ";
-      if (w >= document.words.size()) {
-        if (total != document.words.size()) {
-          return fail("the segments hold " + std::to_string(total) + " words and " + conllu.path +
-                      " " + std::to_string(document.words.size()) + "; " + where + "no more words");
-        }
-      }
-      if (segment.words[k] == document.words[w].form) continue;
-      if (total != document.words.size()) {
-        return fail("the segments hold " + std::to_string(total) + " words and " + conllu.path +
-                    " " + std::to_string(document.words.size()) + "; they part at " + where +
-                    quoted(document.words[w].form));
-      }
+      if (w < document.words.size() && segment.words[k] == document.words[w].form) continue;
+      const std::string where =
+          "word " + std::to_string(w + 1) + " (segment " + std::to_string(s + 1) +
+          "): " + quoted(segment.words[k]) + " where " + conllu.path + " has " +
+          (w < document.words.size() ? quoted(document.words[w].form) : "no more words");
+      if (total != document.words.size()) return fail(counts + "; they part at " + where);
       if (!differs) {
         share.findings.push_back(make_finding(
             finding::level::warning, path, 0,
-            where + quoted(document.words[w].form) + "; the conllu's words are written"));
+            "a word differs from the conllu's at " + where + "; the conllu's words are written"));
         differs = true;
       }
     }
@@ -134,9 +127,9 @@ disrpt_share make_disrpt_share(const std::string& name, const std::string& path,
     next += segment.words.size();
   }
   if (total != document.words.size()) {
-    return fail("the segments hold " + std::to_string(total) + " words and " + conllu.path + " " +
-                std::to_string(document.words.size()) + "; the segments end at word " +
-                std::to_string(total) + ", before " + quoted(document.words[total].form));
+    return fail(counts + "; they part after the last segment, at word " +
+                std::to_string(total + 1) +
+                " of the conllu: " + quoted(document.words[total].form));
   }
   share.rels = disrpt_rows(name, as_read, notes, spans, document, settings);
   share.conllu = disrpt_conllu_share(document, begins, settings.underscore);

@@ -38,7 +38,9 @@ void add_disrpt_share(tessmark_state& state, conversion_log& log, const conversi
     if (found.kind == finding::level::error) {
       log.file_error(path + ": " + found.text);
     } else {
+      // Shown even without --warnings: the files hold other words than the annotation.
       log.log_line("\tWarning: " + path + ": " + found.text);
+      log.ui().show_summary("Warning: " + path + ": " + found.text);
     }
   }
   state.disrpt_shares.push_back(std::make_shared<const disrpt_share>(std::move(share)));

@@ -49,6 +49,9 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
                            "--evaluate PRED_DIR",
                            "--per-document OUT",
                            "--relation-classes MAP",
+                           "--disrpt PREFIX",
+                           "--conllu DIR",
+                           "--underscore",
                            "Exit status",
                            "  3  ",
                            "not one tree"}) {
@@ -101,7 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "-j needs a number of files to convert at once"},
         usage_case{"NoJobs", "--xml -j 0 a.sgml", "-j: '0' is not a number of files from 1"},
         usage_case{"JobsNotANumber", "--xml -jtwo a.sgml",
-                   "-j: 'two' is not a number of files from 1"}),
+                   "-j: 'two' is not a number of files from 1"},
+        usage_case{"DisrptWithoutPrefix", "--source rs3 a.rs4 --disrpt",
+                   "--disrpt needs the prefix of the three files"},
+        usage_case{"DisrptWithoutConllu", "--source rs3 --disrpt out a.rs4",
+                   "--disrpt needs --conllu DIR"},
+        usage_case{"ConlluAbsent", "--source rs3 --disrpt out --conllu nowhere a.rs4",
+                   "--conllu: '"},
+        usage_case{"UnderscoreWithoutDisrpt", "--source rs3 --xml --underscore a.rs4",
+                   "--underscore needs --disrpt"},
+        usage_case{"ClassesWithoutScoresOrDisrpt", "--xml --relation-classes m.tab a.sgml",
+                   "--relation-classes goes with --evaluate or --disrpt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
