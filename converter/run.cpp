@@ -16,6 +16,7 @@
 #include "converter/file_workers.h"
 #include "converter/formats.h"
 #include "converter/normalise/normalise.h"
+#include "converter/writers/disrpt.h"
 #include "converter/writers/file_commit.h"
 #include "converter/writers/output_flushers.h"
 #include "converter/writers/writers.h"
@@ -260,6 +261,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
   const source_format* source = find_source(options.source);
   if (source == nullptr) throw run_failure("unknown source '" + options.source + "'");
   refuse_unrecordable_paths(options);
+  if (options.wants("disrpt")) refuse_disrpt_over_inputs(options);
   {
     busy_state busy(ui);
     run_plan plan{options, *source, chosen, read, tree, {}};

@@ -74,6 +74,10 @@ void write_disrpt(const std::string& prefix, const disrpt_files& files);
 void add_disrpt_share(tessmark_state& state, conversion_log& log, const conversion_options& options,
                       const std::string& path, const rs3_relation_notes* notes);
 
+// Before a run: throws run_failure when one of the three files would replace an input of the
+// run, a FILE or the conllu of a document, naming both.
+void refuse_disrpt_over_inputs(const conversion_options& options);
+
 // The run-wide step: the three files under options.run_directory / options.disrpt_prefix.
 void write_disrpt_files(const tessmark_state& state, const conversion_options& options);
 

@@ -46,6 +46,27 @@ void add_disrpt_share(tessmark_state& state, conversion_log& log, const conversi
   state.disrpt_shares.push_back(std::make_shared<const disrpt_share>(std::move(share)));
 }
 
+void refuse_disrpt_over_inputs(const conversion_options& options) {
+  namespace fs = std::filesystem;
+  const std::string prefix = (options.run_directory / options.disrpt_prefix).string();
+  std::vector<std::string> inputs = options.files;
+  for (const std::string& file : options.files) {
+    inputs.push_back(
+        (fs::path(options.conllu_directory) / (disrpt_document_name(file) + ".conllu")).string());
+  }
+  for (const char* suffix : {".rels", ".conllu", ".tok"}) {
+    const fs::path output = prefix + suffix;
+    for (const std::string& input : inputs) {
+      std::error_code error;
+      // Existing files are the same when the system says so; a missing one cannot be lost.
+      if (fs::equivalent(output, input, error)) {
+        throw run_failure(output.string() + ": --disrpt would replace " + input +
+                          ", an input of this run; choose another PREFIX");
+      }
+    }
+  }
+}
+
 void write_disrpt_files(const tessmark_state& state, const conversion_options& options) {
   write_disrpt((options.run_directory / options.disrpt_prefix).string(),
                merge_disrpt(state.disrpt_shares));

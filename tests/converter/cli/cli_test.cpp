@@ -548,3 +548,26 @@ TEST_F(CliTest, AnnotationsSurviveARoundTripThroughLorvan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DISRPT files never replace what the run reads: a FILE or the conllu of a document, also
+// when PREFIX reaches it through another folder. Nothing is converted and the input stays.
+TEST_F(CliTest, DisrptFilesNeverReplaceTheirInputs) {
+  const std::string conllu = "# text = x\n1\tx\tx\t_\t_\t_\t0\troot\t_\t_\n\n";
+  write("dep/bread.conllu", conllu);
+  write("bread.rs3", bread_rs3);
+  fs::create_directories(dir_ / "out");
+  for (const char* prefix : {"dep/bread", "out/../dep/bread"}) {
+    SCOPED_TRACE(prefix);
+    cli_result r = run(std::string("--source rs3 --disrpt ") + prefix + " --conllu dep bread.rs3");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("--disrpt would replace " + (dir_ / "dep/bread.conllu").string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read(dir_ / "dep/bread.conllu"), conllu);
+    EXPECT_FALSE(fs::exists(dir_ / "dep/bread.rels"));
+  }
+}
+
+}  // namespace
