@@ -137,28 +137,27 @@ disrpt_share make_disrpt_share(const std::string& name, const std::string& path,
   return share;
 }
 
-disrpt_files merge_disrpt(const std::vector<std::shared_ptr<const disrpt_share>>& shares) {
+void write_disrpt(const std::string& prefix,
+                  const std::vector<std::shared_ptr<const disrpt_share>>& shares) {
   std::vector<const disrpt_share*> ordered;
-  for (const auto& share : shares) ordered.push_back(share.get());
+  for (const auto& share : shares) {
+    if (!share->left_out()) ordered.push_back(share.get());
+  }
   // Names compare as bytes; a name given twice keeps the order of its files.
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const disrpt_share* a, const disrpt_share* b) { return a->name < b->name; });
-  disrpt_files files;
-  files.rels = rels_header;
-  for (const disrpt_share* share_pointer : ordered) {
-    const disrpt_share& share = *share_pointer;
-    if (share.left_out()) continue;
-    files.rels += share.rels;
-    files.conllu += share.conllu;
-    files.tok += share.tok;
+  output_stream rels(prefix + ".rels");
+  output_stream conllu(prefix + ".conllu");
+  output_stream tok(prefix + ".tok");
+  rels.write(rels_header);
+  for (const disrpt_share* share : ordered) {
+    rels.write(share->rels);
+    conllu.write(share->conllu);
+    tok.write(share->tok);
   }
-  return files;
-}
-
-void write_disrpt(const std::string& prefix, const disrpt_files& files) {
-  write_whole_file(prefix + ".rels", files.rels);
-  write_whole_file(prefix + ".conllu", files.conllu);
-  write_whole_file(prefix + ".tok", files.tok);
+  rels.done();
+  conllu.done();
+  tok.done();
 }
 
 }  // namespace tessmark

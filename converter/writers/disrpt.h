@@ -55,18 +55,11 @@ disrpt_share make_disrpt_share(const std::string& name, const std::string& path,
 // A document's name: the file name of `path` up to its first '.'.
 std::string disrpt_document_name(const std::string& path);
 
-// The three files' contents.
-struct disrpt_files {
-  std::string rels;
-  std::string conllu;
-  std::string tok;
-};
-
-// The shares that are not left out, in byte order of their names, under the .rels header.
-disrpt_files merge_disrpt(const std::vector<std::shared_ptr<const disrpt_share>>& shares);
-
-// Writes PREFIX.rels, PREFIX.conllu and PREFIX.tok, each whole or not at all.
-void write_disrpt(const std::string& prefix, const disrpt_files& files);
+// Writes PREFIX.rels (under its header line), PREFIX.conllu and PREFIX.tok from the shares
+// that are not left out, in byte order of the documents' names, each file whole or not at all.
+// The shares go into the files piece by piece, so that the run holds them only once.
+void write_disrpt(const std::string& prefix,
+                  const std::vector<std::shared_ptr<const disrpt_share>>& shares);
 
 // The per-file step of --disrpt: the current file's share, kept in state.disrpt_shares, from
 // options.conllu_directory/<document>.conllu. A warning is logged; an error (no tree, no

@@ -68,8 +68,7 @@ void refuse_disrpt_over_inputs(const conversion_options& options) {
 }
 
 void write_disrpt_files(const tessmark_state& state, const conversion_options& options) {
-  write_disrpt((options.run_directory / options.disrpt_prefix).string(),
-               merge_disrpt(state.disrpt_shares));
+  write_disrpt((options.run_directory / options.disrpt_prefix).string(), state.disrpt_shares);
 }
 
 }  // namespace tessmark
