@@ -121,8 +121,7 @@ disrpt_share make_disrpt_share(const std::string& name, const std::string& path,
     }
     if (!segment.words.empty()) begins[next] = true;
     if (segment.number > 0) {
-      const std::size_t last = segment.words.empty() ? next : next + segment.words.size() - 1;
-      spans[static_cast<std::size_t>(segment.number) - 1] = {next, last};
+      spans[static_cast<std::size_t>(segment.number) - 1] = {next, next + segment.words.size()};
     }
     next += segment.words.size();
   }

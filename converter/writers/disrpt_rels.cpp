@@ -132,7 +132,7 @@ class rows_builder {
     std::vector<std::size_t> words;
     auto add_segment = [&](int number) {
       const word_span& span = segments_[static_cast<std::size_t>(number) - 1];
-      for (std::size_t w = span.first; w <= span.last; ++w) words.push_back(w);
+      for (std::size_t w = span.first; w < span.end; ++w) words.push_back(w);
     };
     add_segment(segment);
     for (int member : members_[static_cast<std::size_t>(segment)]) add_segment(member);

@@ -13,10 +13,11 @@
 
 namespace tessmark {
 
-// A segment's words in the conllu, [first, last] over the document.
+// A segment's words in the conllu, [first, end) over the document; none for a segment
+// without words.
 struct word_span {
   std::size_t first = 0;
-  std::size_t last = 0;
+  std::size_t end = 0;
 };
 
 // The rows of document `name`, 15 tab-separated columns each, LF line ends. `segments` gives
