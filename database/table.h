@@ -13,19 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/atomic_file.h"
 #include "database/table_fields.h"
 
 namespace lorvan {
-
-// What the table knows of the file a text's records belong in: the file imported, as it was
-// then or after the text's last write-back.
-struct text_file {
-  // False when the text's From named no file at import, or another file than the one
-  // imported: write-back then never writes it.
-  bool bound = false;
-  atomic_file::file_identity identity;  // of that file, when bound
-};
 
 // --db PATH, else $LORVAN_DB, else $XDG_DATA_HOME/lorvan/Lorvan.db (~/.local/share/...).
 // Creates the default folder when missing.

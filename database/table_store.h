@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "database/table.h"
 #include "database/table_fields.h"
 
 struct sqlite3;
