@@ -8,13 +8,6 @@ namespace tessmark::evaluate {
 
 namespace {
 
-// One scored item: the span in key units and what the metric compares besides it.
-struct item {
-  int first = 0, last = 0;
-  std::string nuclearity;
-  std::string relation;
-};
-
 std::vector<std::string> tokens_of(const std::vector<std::string>& texts,
                                    std::vector<std::pair<int, int>>* ranges) {
   std::vector<std::string> tokens;
@@ -75,7 +68,7 @@ std::vector<std::pair<int, int>> extents(const scored_tree& tree) {
 }
 
 void collect(const scored_tree& tree, const span_keys& keys, const relation_classes& classes,
-             std::vector<item>& rst_parseval, std::vector<item>& original) {
+             std::vector<scored_item>& rst_parseval, std::vector<scored_item>& original) {
   const std::vector<std::pair<int, int>> extent = extents(tree);
   std::vector<int> stack{tree.root};
   while (!stack.empty()) {
@@ -84,7 +77,8 @@ void collect(const scored_tree& tree, const span_keys& keys, const relation_clas
     const tree_node& n = tree.nodes[k];
     const auto [first, last] = keys(extent[k].first, extent[k].second);
     if (k != tree.root) {
-      rst_parseval.push_back({first, last, n.satellite ? "S" : "N", mapped(n.relation, classes)});
+      rst_parseval.push_back(
+          {first, last, n.satellite ? "S" : "N", mapped(n.relation, classes), k});
     }
     if (n.children.size() == 2) {
       const tree_node& left = tree.nodes[n.children[0]];
@@ -92,7 +86,7 @@ void collect(const scored_tree& tree, const span_keys& keys, const relation_clas
       std::string nuclearity =
           std::string(left.satellite ? "S" : "N") + (right.satellite ? "S" : "N");
       const std::string& relation = left.relation != "span" ? left.relation : right.relation;
-      original.push_back({first, last, std::move(nuclearity), mapped(relation, classes)});
+      original.push_back({first, last, std::move(nuclearity), mapped(relation, classes), k});
     }
     for (int child : n.children) stack.push_back(child);
   }
@@ -101,11 +95,11 @@ void collect(const scored_tree& tree, const span_keys& keys, const relation_clas
 // How many items of `a` find a partner in `b` that agrees on what `key` picks; each item
 // pairs at most once.
 template <typename Key>
-long matches(const std::vector<item>& a, const std::vector<item>& b, Key key) {
+long matches(const std::vector<scored_item>& a, const std::vector<scored_item>& b, Key key) {
   using key_type = decltype(key(a.front()));
   std::vector<key_type> left, right;
-  for (const item& i : a) left.push_back(key(i));
-  for (const item& i : b) right.push_back(key(i));
+  for (const scored_item& i : a) left.push_back(key(i));
+  for (const scored_item& i : b) right.push_back(key(i));
   std::sort(left.begin(), left.end());
   std::sort(right.begin(), right.end());
   long count = 0;
@@ -125,19 +119,19 @@ long matches(const std::vector<item>& a, const std::vector<item>& b, Key key) {
   return count;
 }
 
-metric_counts count(const std::vector<item>& gold, const std::vector<item>& predicted) {
+metric_counts count(const std::vector<scored_item>& gold, const std::vector<scored_item>& predicted) {
   metric_counts c;
   c.gold = static_cast<long>(gold.size());
   c.predicted = static_cast<long>(predicted.size());
   if (gold.empty() || predicted.empty()) return c;
-  c.span = matches(gold, predicted, [](const item& i) { return std::make_pair(i.first, i.last); });
-  c.nuclearity = matches(gold, predicted, [](const item& i) {
+  c.span = matches(gold, predicted, [](const scored_item& i) { return std::make_pair(i.first, i.last); });
+  c.nuclearity = matches(gold, predicted, [](const scored_item& i) {
     return std::make_tuple(i.first, i.last, std::string_view(i.nuclearity));
   });
-  c.relation = matches(gold, predicted, [](const item& i) {
+  c.relation = matches(gold, predicted, [](const scored_item& i) {
     return std::make_tuple(i.first, i.last, std::string_view(i.relation));
   });
-  c.full = matches(gold, predicted, [](const item& i) {
+  c.full = matches(gold, predicted, [](const scored_item& i) {
     return std::make_tuple(i.first, i.last, std::string_view(i.nuclearity),
                            std::string_view(i.relation));
   });
@@ -207,6 +201,11 @@ void binarise_satellites(scored_tree& tree) {
 
 document_score score_trees(const scored_tree& gold, const scored_tree& predicted,
                            const relation_classes& classes) {
+  return count_matches(collect_items(gold, predicted, classes));
+}
+
+pair_items collect_items(const scored_tree& gold, const scored_tree& predicted,
+                         const relation_classes& classes) {
   span_keys gold_keys, predicted_keys;
   if (gold.segment_texts != predicted.segment_texts) {
     const std::vector<std::string> a = tokens_of(gold.segment_texts, &gold_keys.of_segment);
@@ -220,10 +219,16 @@ document_score score_trees(const scored_tree& gold, const scored_tree& predicted
                            k < b.size() ? b[k] : std::string());
     }
   }
-  std::vector<item> gold_rst, gold_original, predicted_rst, predicted_original;
-  collect(gold, gold_keys, classes, gold_rst, gold_original);
-  collect(predicted, predicted_keys, classes, predicted_rst, predicted_original);
-  return {count(gold_rst, predicted_rst), count(gold_original, predicted_original)};
+  pair_items items;
+  collect(gold, gold_keys, classes, items.gold_rst_parseval, items.gold_original);
+  collect(predicted, predicted_keys, classes, items.predicted_rst_parseval,
+          items.predicted_original);
+  return items;
+}
+
+document_score count_matches(const pair_items& items) {
+  return {count(items.gold_rst_parseval, items.predicted_rst_parseval),
+          count(items.gold_original, items.predicted_original)};
 }
 
 figures percentages(long matches, long gold, long predicted) {
