@@ -227,8 +227,8 @@ std::string line_element(double x1, double y1, double x2, double y2, int stroke_
 std::string mark_rect(node_mark mark, const box& area) {
   const mark_style style = style_of(mark);
   return "<rect x=\"" + num(area.x) + "\" y=\"" + num(area.y) + "\" width=\"" + num(area.width) +
-         "\" height=\"" + num(area.height) + "\" rx=\"3\" fill=\"" + style.fill +
-         "\" stroke=\"" + style.stroke + "\"/>\n";
+         "\" height=\"" + num(area.height) + "\" rx=\"3\" fill=\"" + style.fill + "\" stroke=\"" +
+         style.stroke + "\"/>\n";
 }
 
 // The segment's rule, its number and its wrapped text.
@@ -237,8 +237,8 @@ void draw_segment(std::string& out, const picture_node& n, const placed& p,
   if (n.mark != node_mark::none) {
     // From above the rule to below the last line's descenders.
     const double bottom =
-        p.top + text_top + static_cast<double>(std::max<std::size_t>(lines.size(), 1) - 1) *
-                               line_height + 5;
+        p.top + text_top +
+        static_cast<double>(std::max<std::size_t>(lines.size(), 1) - 1) * line_height + 5;
     out += mark_rect(n.mark, box{p.left, p.top - 5, column_width, bottom - (p.top - 5)});
   }
   out += line_element(p.left + 4, p.top, p.right - 4, p.top, 1);

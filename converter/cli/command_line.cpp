@@ -248,9 +248,8 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       if (!fs::is_directory(absolute_from(start, predictions), error)) {
         return usage_error("--evaluate: '" + predictions + "' is not a directory");
       }
-    } else if (const evaluate::score_file_row* row = arg.rfind("--", 0) == 0
-                                                        ? evaluate::find_score_file(arg.substr(2))
-                                                        : nullptr) {
+    } else if (const evaluate::score_file_row* row =
+                   arg.rfind("--", 0) == 0 ? evaluate::find_score_file(arg.substr(2)) : nullptr) {
       std::string& path = score_files.*row->path;
       if (!take_value(path)) return usage_error(arg + " needs a file path");
       path = absolute_from(start, path);

@@ -86,9 +86,9 @@ std::string help_text() {
                "dis_relations.txt) into DIR, an existing folder (default: the\n"
                "current directory); FILEs stay relative to the current directory");
   add_help_row(out, "-j N",
-               "convert N FILEs at once (default: one per core); whatever N\n"
-               "is, the outputs, the log and the messages are those of one\n"
-               "FILE after the other");
+               "convert N FILEs at once, or score N pairs with --evaluate\n"
+               "(default: one per core); whatever N is, the outputs, the log\n"
+               "and the messages are those of one FILE after the other");
   add_help_row(out, "--quiet", "do not print the conversion log");
   add_help_row(out, "--help", "show this text");
   out += R"(

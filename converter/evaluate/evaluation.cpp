@@ -144,8 +144,7 @@ evaluation evaluate_files(const std::vector<std::string>& gold_files,
     try {
       auto state = std::make_unique<tessmark_state>();
       for (std::size_t k = next++; k < gold_files.size(); k = next++) {
-        outcomes[k] =
-            score_pair(*state, gold_files[k], predictions, options, classes, pictures);
+        outcomes[k] = score_pair(*state, gold_files[k], predictions, options, classes, pictures);
       }
     } catch (...) {
       // Anything but a pair left out (memory running out) ends the run after the threads.

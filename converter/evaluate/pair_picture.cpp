@@ -1,5 +1,6 @@
 #include "converter/evaluate/pair_picture.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <utility>
@@ -42,6 +43,13 @@ std::string both_values(const scored_item& mine, const scored_item& other) {
   return label;
 }
 
+// Two inner nodes of one span that say different things; a segment and a group over the same
+// words have nothing to compare.
+bool differ(const scored_item* mine, const scored_item* theirs) {
+  return mine != nullptr && theirs != nullptr &&
+         (mine->nuclearity != theirs->nuclearity || mine->relation != theirs->relation);
+}
+
 tree_picture::picture draw_side(const scored_tree& tree, const side& mine, const side& other) {
   tree_picture::picture_tree picture;
   picture.root = tree.root;
@@ -67,14 +75,60 @@ tree_picture::picture draw_side(const scored_tree& tree, const side& mine, const
       continue;
     }
     const scored_item* theirs = other.inner[static_cast<std::size_t>(partner->second)];
-    if (mine.inner[k] == nullptr || theirs == nullptr) continue;
-    if (mine.inner[k]->nuclearity != theirs->nuclearity ||
-        mine.inner[k]->relation != theirs->relation) {
+    if (differ(mine.inner[k], theirs)) {
       p.mark = tree_picture::node_mark::differs;
       p.name = both_values(*mine.inner[k], *theirs);
     }
   }
   return tree_picture::draw_tree(picture);
+}
+
+std::string segments(const std::vector<std::pair<int, int>>& extent, int node) {
+  const auto [first, last] = extent[static_cast<std::size_t>(node)];
+  return first == last ? std::to_string(first + 1)
+                       : std::to_string(first + 1) + "-" + std::to_string(last + 1);
+}
+
+std::string label(const side& s, int node) {
+  const scored_item* inner = s.inner[static_cast<std::size_t>(node)];
+  return inner == nullptr ? "segment" : inner->relation + " " + inner->nuclearity;
+}
+
+// The marked nodes of both sides, a node in both trees once, ordered by span (wider first).
+std::vector<pair_difference> differences(const scored_tree& gold, const side& g,
+                                         const scored_tree& predicted, const side& p) {
+  const auto gold_extent = extents(gold);
+  const auto predicted_extent = extents(predicted);
+  std::vector<std::pair<std::pair<int, int>, pair_difference>> found;
+  auto add = [&](const span& at, int gold_node, int predicted_node) {
+    pair_difference d;
+    if (gold_node >= 0) {
+      d.gold_segments = segments(gold_extent, gold_node);
+      d.gold_label = label(g, gold_node);
+    }
+    if (predicted_node >= 0) {
+      d.predicted_segments = segments(predicted_extent, predicted_node);
+      d.predicted_label = label(p, predicted_node);
+    }
+    found.push_back({{at.first, -at.second}, std::move(d)});
+  };
+  for (const auto& [at, node] : g.node_of) {
+    const auto partner = p.node_of.find(at);
+    if (partner == p.node_of.end()) {
+      add(at, node, -1);
+    } else if (differ(g.inner[static_cast<std::size_t>(node)],
+                      p.inner[static_cast<std::size_t>(partner->second)])) {
+      add(at, node, partner->second);
+    }
+  }
+  for (const auto& [at, node] : p.node_of) {
+    if (g.node_of.count(at) == 0) add(at, -1, node);
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<pair_difference> out;
+  for (auto& [key, d] : found) out.push_back(std::move(d));
+  return out;
 }
 
 }  // namespace
@@ -83,7 +137,9 @@ pair_pictures draw_pair(const scored_tree& gold, const scored_tree& predicted,
                         const pair_items& items) {
   const side g(gold.nodes.size(), items.gold_rst_parseval, items.gold_original);
   const side p(predicted.nodes.size(), items.predicted_rst_parseval, items.predicted_original);
-  return {draw_side(gold, g, p), draw_side(predicted, p, g)};
+  pair_pictures out{draw_side(gold, g, p), draw_side(predicted, p, g), {}};
+  out.differences = differences(gold, g, predicted, p);
+  return out;
 }
 
 }  // namespace tessmark::evaluate

@@ -3,13 +3,24 @@
 // whose partner differs in nuclearity or relation marked and labelled with both values.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/tree_picture.h"
 #include "converter/evaluate/tree_score.h"
 
 namespace tessmark::evaluate {
 
+// A node marked in the pictures: its segments on each side ("3-5", "3"; empty on the side
+// that has no node of its span) and what each side says there ("elaboration NS", "segment").
+struct pair_difference {
+  std::string gold_segments, predicted_segments;
+  std::string gold_label, predicted_label;
+};
+
 struct pair_pictures {
   tree_picture::picture gold, predicted;
+  std::vector<pair_difference> differences;  // in the order of their spans in the text
 };
 
 // Draws both trees of a pair. `items` are those of collect_items for the same trees: their

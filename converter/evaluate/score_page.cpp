@@ -14,17 +14,21 @@ namespace tessmark::evaluate {
 namespace {
 
 // The page's own sections, whose ids no document takes.
-const char* const page_sections[] = {"figures", "documents", "relations",
-                                     "confusion", "left-out", "trees"};
+const char* const page_sections[] = {"figures",   "documents", "relations",
+                                     "confusion", "left-out",  "trees"};
 
 // One shared style: the pictures are images of their own, so the page holds few elements.
-constexpr const char* page_style = R"(body{font-family:"DejaVu Sans",Arial,sans-serif;font-size:14px;margin:16px;color:#222}
+constexpr const char* page_style =
+    R"(body{font-family:"DejaVu Sans",Arial,sans-serif;font-size:14px;margin:16px;color:#222}
 table{border-collapse:collapse;margin:8px 0}
 th,td{border:1px solid #ccc;padding:2px 6px;text-align:right}
 th:first-child,td:first-child{text-align:left}
 thead th{background:#eef2f8}
 td.z{color:#bbb}
 details{margin:4px 0;border:1px solid #ddd}
+details table{margin:8px}
+details td,details th{text-align:left}
+th[colspan]{text-align:center}
 summary{cursor:pointer;padding:4px;background:#f6f6f6}
 .pair{display:flex;gap:8px;padding:8px}
 .side{flex:1 1 0;min-width:0;overflow:auto;max-height:90vh;border:1px solid #ccc}
@@ -63,8 +67,8 @@ std::string figures_table(const document_score& total) {
         const figures f = percentages(matches, c->gold, c->predicted);
         values.push_back(percent(f.defined, f.*which));
       }
-      out += "<tr><td>" + std::string(name) + "</td><td>" + kind + "</td>" + cells(values) +
-             "</tr>\n";
+      out +=
+          "<tr><td>" + std::string(name) + "</td><td>" + kind + "</td>" + cells(values) + "</tr>\n";
     }
   }
   return out + "</tbody></table>\n";
@@ -81,8 +85,7 @@ std::string count_cells(const metric_counts& c) {
 
 std::string documents_table(const evaluation& result, const std::vector<std::size_t>& order,
                             const std::vector<std::string>& ids) {
-  const std::string columns =
-      cells({"gold", "predicted", "S", "N", "R", "F", "F %"}, "th");
+  const std::string columns = cells({"gold", "predicted", "S", "N", "R", "F", "F %"}, "th");
   std::string out =
       "<table><thead><tr><th rowspan=\"2\">document</th><th colspan=\"7\">RST-Parseval</th>"
       "<th colspan=\"7\">Original Parseval</th></tr><tr>" +
@@ -161,11 +164,10 @@ std::string data_url(const std::string& svg) {
 std::string picture_side(const char* side, const std::string& file,
                          const tree_picture::picture& picture) {
   char size[64];
-  std::snprintf(size, sizeof size, " width=\"%.0f\" height=\"%.0f\"", std::ceil(picture.layout.width),
-                std::ceil(picture.layout.height));
+  std::snprintf(size, sizeof size, " width=\"%.0f\" height=\"%.0f\"",
+                std::ceil(picture.layout.width), std::ceil(picture.layout.height));
   return std::string("<div class=\"side\"><p>") + side + ": " + text(file) + "</p><img" + size +
-         " loading=\"lazy\" alt=\"" + side + " tree\" src=\"" + data_url(picture.svg) +
-         "\"></div>";
+         " loading=\"lazy\" alt=\"" + side + " tree\" src=\"" + data_url(picture.svg) + "\"></div>";
 }
 
 std::string legend() {
@@ -175,14 +177,28 @@ std::string legend() {
            ";border-color:" + style.stroke + "\"></span>";
   };
   return "<p>" + swatch(tree_picture::node_mark::unmatched) +
-         "a span that the other tree does not have<br>" +
-         swatch(tree_picture::node_mark::differs) +
+         "a span that the other tree does not have<br>" + swatch(tree_picture::node_mark::differs) +
          "a span in both trees whose nuclearity or relation differs; its label shows this "
          "tree&apos;s value, then the other&apos;s (&quot;elaboration / background (NS / "
          "SN)&quot;)</p>\n"
          "<p>The trees are those scored: binary, with --relation-classes applied. Segments keep "
          "their numbers in their own text; where the two texts are cut differently, spans are "
          "compared by their words.</p>\n";
+}
+
+// What the marks show, as a table: each marked span with its segments on either side.
+std::string differences_table(const std::vector<pair_difference>& differences) {
+  if (differences.empty()) return "<p>The trees agree.</p>\n";
+  std::string out = "<table><thead><tr>" +
+                    cells({"gold segments", "gold", "predicted segments", "predicted"}, "th") +
+                    "</tr></thead><tbody>\n";
+  for (const pair_difference& d : differences) {
+    out += "<tr>" +
+           cells({d.gold_segments, text(d.gold_label), d.predicted_segments,
+                  text(d.predicted_label)}) +
+           "</tr>\n";
+  }
+  return out + "</tbody></table>\n";
 }
 
 std::string document_sections(const evaluation& result, const std::vector<std::size_t>& order,
@@ -196,9 +212,10 @@ std::string document_sections(const evaluation& result, const std::vector<std::s
     const figures original =
         percentages(row.score.original_parseval.full, row.score.original_parseval.gold,
                     row.score.original_parseval.predicted);
-    out += "<details id=\"" + ids[k] + "\"><summary>" + text(row.document) +
-           ": RST-Parseval F " + percent(rst.defined, rst.f1) + ", Original Parseval F " +
-           percent(original.defined, original.f1) + "</summary>\n<div class=\"pair\">" +
+    out += "<details id=\"" + ids[k] + "\"><summary>" + text(row.document) + ": RST-Parseval F " +
+           percent(rst.defined, rst.f1) + ", Original Parseval F " +
+           percent(original.defined, original.f1) + "</summary>\n" +
+           differences_table(drawn.pictures.differences) + "<div class=\"pair\">" +
            picture_side("gold", drawn.gold_file, drawn.pictures.gold) +
            picture_side("predicted", drawn.predicted_file, drawn.pictures.predicted) +
            "</div>\n</details>\n";
@@ -210,8 +227,8 @@ std::string document_sections(const evaluation& result, const std::vector<std::s
 std::string id_of(const std::string& name) {
   std::string id = name;
   for (char& c : id) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
     if (!plain) c = '_';
   }
   return id.empty() ? "_" : id;
@@ -260,8 +277,7 @@ std::string format_score_page(const evaluation& result) {
       std::to_string(scored) + (scored == 1 ? " document" : " documents") + " scored, " +
       std::to_string(result.left_out.size()) + " left out</p>\n";
   out += "<h2 id=\"figures\">Figures</h2>\n" + figures_table(result.total);
-  out += "<h2 id=\"documents\">Documents, worst first</h2>\n" +
-         documents_table(result, order, ids);
+  out += "<h2 id=\"documents\">Documents, worst first</h2>\n" + documents_table(result, order, ids);
   out += "<h2 id=\"relations\">Relations (RST-Parseval items)</h2>\n" +
          relations_table(result.relations);
   out += "<h2 id=\"confusion\">Confusion (RST-Parseval items whose span is in both trees)</h2>\n" +

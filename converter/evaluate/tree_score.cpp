@@ -41,32 +41,6 @@ const std::string& mapped(const std::string& relation, const relation_classes& c
   return found == classes.end() ? relation : found->second;
 }
 
-// The segments under each node, first and last, by index.
-std::vector<std::pair<int, int>> extents(const scored_tree& tree) {
-  std::vector<std::pair<int, int>> extent(tree.nodes.size(), {-1, -1});
-  std::vector<std::pair<int, bool>> stack{{tree.root, false}};
-  while (!stack.empty()) {
-    auto [k, children_done] = stack.back();
-    stack.pop_back();
-    const tree_node& n = tree.nodes[k];
-    if (n.children.empty()) {
-      extent[k] = {n.segment, n.segment};
-      continue;
-    }
-    if (!children_done) {
-      stack.push_back({k, true});
-      for (int child : n.children) stack.push_back({child, false});
-      continue;
-    }
-    extent[k] = extent[n.children.front()];
-    for (int child : n.children) {
-      extent[k].first = std::min(extent[k].first, extent[child].first);
-      extent[k].second = std::max(extent[k].second, extent[child].second);
-    }
-  }
-  return extent;
-}
-
 void collect(const scored_tree& tree, const span_keys& keys, const relation_classes& classes,
              std::vector<scored_item>& rst_parseval, std::vector<scored_item>& original) {
   const std::vector<std::pair<int, int>> extent = extents(tree);
@@ -119,12 +93,14 @@ long matches(const std::vector<scored_item>& a, const std::vector<scored_item>& 
   return count;
 }
 
-metric_counts count(const std::vector<scored_item>& gold, const std::vector<scored_item>& predicted) {
+metric_counts count(const std::vector<scored_item>& gold,
+                    const std::vector<scored_item>& predicted) {
   metric_counts c;
   c.gold = static_cast<long>(gold.size());
   c.predicted = static_cast<long>(predicted.size());
   if (gold.empty() || predicted.empty()) return c;
-  c.span = matches(gold, predicted, [](const scored_item& i) { return std::make_pair(i.first, i.last); });
+  c.span = matches(gold, predicted,
+                   [](const scored_item& i) { return std::make_pair(i.first, i.last); });
   c.nuclearity = matches(gold, predicted, [](const scored_item& i) {
     return std::make_tuple(i.first, i.last, std::string_view(i.nuclearity));
   });
@@ -139,6 +115,31 @@ metric_counts count(const std::vector<scored_item>& gold, const std::vector<scor
 }
 
 }  // namespace
+
+std::vector<std::pair<int, int>> extents(const scored_tree& tree) {
+  std::vector<std::pair<int, int>> extent(tree.nodes.size(), {-1, -1});
+  std::vector<std::pair<int, bool>> stack{{tree.root, false}};
+  while (!stack.empty()) {
+    auto [k, children_done] = stack.back();
+    stack.pop_back();
+    const tree_node& n = tree.nodes[k];
+    if (n.children.empty()) {
+      extent[k] = {n.segment, n.segment};
+      continue;
+    }
+    if (!children_done) {
+      stack.push_back({k, true});
+      for (int child : n.children) stack.push_back({child, false});
+      continue;
+    }
+    extent[k] = extent[n.children.front()];
+    for (int child : n.children) {
+      extent[k].first = std::min(extent[k].first, extent[child].first);
+      extent[k].second = std::max(extent[k].second, extent[child].second);
+    }
+  }
+  return extent;
+}
 
 token_mismatch::token_mismatch(std::size_t token, std::string gold, std::string predicted)
     : std::runtime_error("the texts differ at token " + std::to_string(token)),

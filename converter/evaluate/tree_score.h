@@ -84,6 +84,10 @@ struct pair_items {
 // stay as they are.
 using relation_classes = std::unordered_map<std::string, std::string>;
 
+// The segments under each node, first and last (0-based), by node index; {-1, -1} for the
+// nodes the root does not reach.
+std::vector<std::pair<int, int>> extents(const scored_tree& tree);
+
 // Makes every node binary: a node with one nucleus and several satellites takes the satellites
 // on the left of the nucleus first, from the nucleus outward, then those on the right, each
 // step a new nucleus "span" node, so S1 S2 N S3 becomes ((S1 (S2 N)) S3). Throws

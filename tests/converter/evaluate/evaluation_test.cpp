@@ -166,12 +166,12 @@ TEST_F(EvaluateCommand, WritesEveryFileAlikeOnAnyNumberOfThreads) {
   const char* outputs[] = {"d.tsv", "r.tsv", "c.tsv", "p.html"};
   std::vector<std::string> first;
   for (const char* jobs : {"-j 1", "-j 2"}) {
-    EXPECT_EQ(run_tessmark(work_,
-                           std::string(jobs) +
-                               " --source rs3 --evaluate pred --per-document d.tsv "
-                               "--per-relation r.tsv --confusion c.tsv --html p.html",
-                           names),
-              1);
+    EXPECT_EQ(
+        run_tessmark(work_,
+                     std::string(jobs) + " --source rs3 --evaluate pred --per-document d.tsv "
+                                         "--per-relation r.tsv --confusion c.tsv --html p.html",
+                     names),
+        1);
     std::vector<std::string> files;
     for (const char* name : outputs) files.push_back(read_file(work_ / name));
     files.push_back(read_file(work_ / "stderr.out"));
@@ -181,9 +181,8 @@ TEST_F(EvaluateCommand, WritesEveryFileAlikeOnAnyNumberOfThreads) {
       EXPECT_EQ(files, first);
     }
   }
-  const evaluation result =
-      evaluate_files({fixture + "a.rs3", fixture + "b.rs3", fixture + "g.rs3"}, fixture + "pred",
-                     rs3(), {});
+  const evaluation result = evaluate_files(
+      {fixture + "a.rs3", fixture + "b.rs3", fixture + "g.rs3"}, fixture + "pred", rs3(), {});
   EXPECT_EQ(first[1], format_per_relation(result.relations));
   EXPECT_EQ(first[2], format_confusion(result.relations));
   EXPECT_EQ(first[3].rfind("<!DOCTYPE html>\n", 0), 0u);

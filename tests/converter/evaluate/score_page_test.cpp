@@ -24,8 +24,7 @@ document_row row(const std::string& name, long gold, long predicted, long full) 
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
 
@@ -77,7 +76,17 @@ TEST(ScorePage, TheTreesOfAPairMarkWhatDiffers) {
     EXPECT_EQ(occurrences(side->svg, unmatched), 1u);
     EXPECT_EQ(occurrences(side->svg, differs), 2u);
   }
+  // The same marks as a list, by span, wider first: segments and labels on either side.
+  std::vector<std::vector<std::string>> listed;
+  for (const pair_difference& d : a.differences)
+    listed.push_back({d.gold_segments, d.gold_label, d.predicted_segments, d.predicted_label});
+  EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{
+                        {"1-4", "elaboration NS", "1-4", "back<&>ground NS"},
+                        {"", "", "1-3", "elaboration NS"},
+                        {"1-2", "attribution SN", "1-2", "joint NN"},
+                        {"3-4", "joint NN", "", ""}}));
   const pair_pictures& b = result.drawn[1].pictures;
+  EXPECT_TRUE(b.differences.empty());
   EXPECT_EQ(b.gold.svg, b.predicted.svg);
   EXPECT_EQ(occurrences(b.gold.svg, "<rect"), 1u);  // the background alone
 
@@ -87,7 +96,11 @@ TEST(ScorePage, TheTreesOfAPairMarkWhatDiffers) {
   EXPECT_EQ(occurrences(page, "<details"), 2u);
   EXPECT_EQ(occurrences(page, "<details open"), 0u);
   EXPECT_NE(page.find("<td>back&lt;&amp;&gt;ground</td>"), std::string::npos);
-  EXPECT_NE(page.find("<li>" + fixture + "f.rs3: several roots (segments 1 and 3); it is not "
+  EXPECT_NE(page.find("<td>1-4</td><td>elaboration NS</td><td>1-4</td><td>back&lt;&amp;&gt;ground "
+                      "NS</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<li>" + fixture +
+                      "f.rs3: several roots (segments 1 and 3); it is not "
                       "one tree</li>"),
             std::string::npos);
   // Nothing runs, nothing is fetched: each picture is one image of its own, whose data ends

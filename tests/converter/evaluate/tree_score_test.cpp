@@ -132,8 +132,8 @@ TEST(TreeScore, HandWorkedPairPerRelationAndAsConfusionMatrices) {
             "S\t1\t1\n");
 
   // Relation classes rename the labels before anything is counted.
-  const relation_tally classed = tally_relations(collect_items(
-      gold_four(), predicted_four(), {{"joint", "Joint"}, {"attribution", "Joint"}}));
+  const relation_tally classed = tally_relations(
+      collect_items(gold_four(), predicted_four(), {{"joint", "Joint"}, {"attribution", "Joint"}}));
   EXPECT_EQ(format_per_relation(classed),
             "relation\tgold\tpredicted\tmatched\tprecision\trecall\tF\n"
             "Joint\t3\t2\t1\t50.00\t33.33\t40.00\n"
