@@ -1,5 +1,6 @@
 #include "converter/cli/help.h"
 
+#include "converter/evaluate/score_files.h"
 #include "converter/formats.h"
 
 namespace tessmark {
@@ -45,7 +46,8 @@ std::string help_text() {
                "directory)");
   out += "Actions (at least one):\n";
   for (const output_format& output : outputs()) {
-    add_help_row(out, "--" + output.option, output.help);
+    add_help_row(out, "--" + output.option + (output.argument.empty() ? "" : " " + output.argument),
+                 output.help);
     for (const sub_option& sub : output.sub_options) {
       add_help_row(out, "--" + sub.option + (sub.argument.empty() ? "" : " " + sub.argument),
                    sub.help);
@@ -69,12 +71,13 @@ std::string help_text() {
                "nuclearity, relation and both, micro-averaged, on stdout.\n"
                "Pairs that cannot be scored are listed on stderr and left out\n"
                "(exit status 1); not with the actions above");
-  add_help_row(out, "--per-document OUT",
-               "with --evaluate: write the counts of each FILE and their sums\n"
-               "into OUT, a tab-separated table");
+  for (const evaluate::score_file_row& row : evaluate::score_file_rows()) {
+    add_help_row(out, "--" + row.option + " OUT", row.help);
+  }
   add_help_row(out, "--relation-classes MAP",
                "with --evaluate: map relation names before comparing, one\n"
-               "\"name<TAB>class\" a line (names not listed stay as they are)");
+               "\"name<TAB>class\" a line (names not listed stay as they are);\n"
+               "with --disrpt: map the label column of PREFIX.rels alike");
   out += "Other:\n";
   add_help_row(out, "--warnings", "log the normaliser's warnings");
   add_help_row(out, "--discard-annotations",
@@ -85,9 +88,9 @@ std::string help_text() {
                "dis_relations.txt) into DIR, an existing folder (default: the\n"
                "current directory); FILEs stay relative to the current directory");
   add_help_row(out, "-j N",
-               "convert N FILEs at once (default: one per core); whatever N\n"
-               "is, the outputs, the log and the messages are those of one\n"
-               "FILE after the other");
+               "convert N FILEs at once, or score N pairs with --evaluate\n"
+               "(default: one per core); whatever N is, the outputs, the log\n"
+               "and the messages are those of one FILE after the other");
   add_help_row(out, "--quiet", "do not print the conversion log");
   add_help_row(out, "--help", "show this text");
   out += R"(
