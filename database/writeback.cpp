@@ -63,6 +63,8 @@ void text_store::add(const record_values& record) {
       target.refusal = record_target::already_written;
     if (target.refusal == record_target::none) {
       file_ = std::make_unique<atomic_file::writer>(current_from_, target.path, "lvw");
+      // Annotators' work: in place for good once the store says so.
+      file_->sync_folder();
     } else {
       bool listed = false;
       for (const auto& name : left_out_) listed = listed || name == current_from_;
