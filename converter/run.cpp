@@ -17,6 +17,7 @@
 #include "converter/formats.h"
 #include "converter/kept_inputs.h"
 #include "converter/normalise/normalise.h"
+#include "converter/writers/disrpt.h"
 #include "converter/writers/file_commit.h"
 #include "converter/writers/output_flushers.h"
 #include "converter/writers/writers.h"
@@ -126,6 +127,7 @@ converted_file convert_file(const run_plan& plan, const std::string& path, tessm
   state.warnings_enabled = plan.options.warnings;
   state.shapes.clear();
   state.dis_relations.clear();
+  state.disrpt_shares.clear();
   try {
     write_step(path, [&] {
       if (plan.read) {
@@ -142,8 +144,10 @@ converted_file convert_file(const run_plan& plan, const std::string& path, tessm
   file.commit->seal();
   file.shapes = std::move(state.shapes);
   file.dis_relations = std::move(state.dis_relations);
+  file.disrpt_shares = std::move(state.disrpt_shares);
   state.shapes.clear();
   state.dis_relations.clear();
+  state.disrpt_shares.clear();
   // Nothing of the file stays with the worker while it waits.
   state.root.reset();
   state.file_signals.reset();
@@ -278,12 +282,14 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
           output_over_input(conversion_inputs(options), conversion_outputs(options));
       !problem.empty())
     throw run_failure(problem);
+  if (options.wants("disrpt")) refuse_disrpt_over_inputs(options);
   {
     busy_state busy(ui);
     run_plan plan{options, *source, chosen, read, tree, {}};
     for (const std::string& given : options.files) plan.paths.push_back(normal_path(given));
     state.dis_relations.clear();
     state.shapes.clear();
+    state.disrpt_shares.clear();
     state.warnings_enabled = options.warnings;
     // Each run sweeps anew the folders it writes into for a crashed writer's leftovers.
     atomic_file::sweep_again();
@@ -305,6 +311,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
         converted_file file = workers.take(k);
         add_tree_shapes(state.shapes, file.shapes);
         add_dis_relations(state.dis_relations, file.dis_relations);
+        for (auto& share : file.disrpt_shares) state.disrpt_shares.push_back(std::move(share));
         if (file.commit) write_step(path, [&] { file.commit->commit(log); });
         if (file.error) std::rethrow_exception(file.error);
         workers.committed(k);
