@@ -1,4 +1,7 @@
 // .dis trees in the notation of the RST Discourse Treebank, as GUM publishes them.
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,7 +27,8 @@ void append_leaf(std::string& out, const exchange_node& node, const tessmark_sta
 
 }  // namespace
 
-std::string dis_document(const exchange_tree& tree, const tessmark_state& state) {
+void dis_document(const exchange_tree& tree, const tessmark_state& state,
+                  const std::function<void(std::string_view piece)>& put) {
   std::string out;
   const exchange_node& root = tree.nodes[static_cast<std::size_t>(tree.root)];
   if (root.segment) {
@@ -32,7 +36,8 @@ std::string dis_document(const exchange_tree& tree, const tessmark_state& state)
     alone.relation = "span";
     out += "( Root ";
     append_leaf(out, alone, state);
-    return out;
+    put(out);
+    return;
   }
   // Each entry opens a node, or closes a group once its children are out.
   struct step {
@@ -41,7 +46,13 @@ std::string dis_document(const exchange_tree& tree, const tessmark_state& state)
     bool close;
   };
   std::vector<step> pending{{tree.root, 0, false}};
+  // Handed on in pieces: a deep binary tree is mostly indentation, many times the tree's size.
+  constexpr std::size_t piece_size = 1 << 16;
   while (!pending.empty()) {
+    if (out.size() >= piece_size) {
+      put(out);
+      out.clear();
+    }
     const step at = pending.back();
     pending.pop_back();
     const exchange_node& node = tree.nodes[static_cast<std::size_t>(at.node)];
@@ -71,15 +82,17 @@ std::string dis_document(const exchange_tree& tree, const tessmark_state& state)
       pending.push_back({*c, at.depth + 1, false});
     }
   }
-  return out;
+  put(out);
 }
 
 void write_dis_tree(tessmark_state& state, conversion_log& log, const std::string& path,
                     bool binary) {
   const exchange_tree* as_read = file_exchange_tree(state, log, path);
   if (as_read == nullptr) return;
-  write_whole_file(path + (binary ? ".binary.dis" : ".dis"),
-                   dis_document(dis_tree(*as_read, binary), state));
+  output_stream out(path + (binary ? ".binary.dis" : ".dis"));
+  dis_document(dis_tree(*as_read, binary), state,
+               [&out](std::string_view piece) { out.write(piece); });
+  out.done();
 }
 
 }  // namespace tessmark
