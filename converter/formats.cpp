@@ -152,8 +152,10 @@ const std::vector<output_format>& outputs() {
        "write it as a binary .dis tree into FILE.binary.dis\n"
        "(multinuclear groups of more than two become right-branching)",
        "Write the tree as .dis (binary)", output_input::annotation, ".binary.dis",
-       [](tessmark_state& state, conversion_log& log, const conversion_options&,
-          const std::string& path) { write_dis_tree(state, log, path, true); },
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         write_dis_tree(state, log, path, true, !options.wants("dis"));
+       },
        "", nullptr},
       {"rsd",
        "write RST dependencies into FILE.rsd (from RS3 files with\n"
