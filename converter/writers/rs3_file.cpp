@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/utf8.h"
+#include "converter/exchange/exchange_text.h"
 #include "converter/exchange/relation_names.h"
 #include "converter/writers/output_file.h"
 #include "converter/writers/rs3_output.h"
@@ -37,28 +38,11 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
-std::string xml_escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 // A segment's text as the source holds it, made one line. SGML holds bare characters; RS3
 // and .dis hold entities as written (the .dis reader escapes "&", "<" and ">"), and the
 // paragraph marks of RST-DT texts are no words.
 std::string segment_text(const std::string& held, const std::string& source) {
-  if (source == "sgml") return xml_escaped(one_line(held));
+  if (source == "sgml") return with_entities(one_line(held));
   if (source != "dis") return one_line(held);
   static constexpr std::string_view paragraph = "&lt;P&gt;";
   std::string text = held;
@@ -187,7 +171,7 @@ class rs3_builder {
 
   std::string written_name(const std::string& name) const {
     const std::string& written = names_(name);
-    return source_ == "rs3" ? written : xml_escaped(written);
+    return source_ == "rs3" ? written : with_entities(written);
   }
 
   void write_segment(int id) {
