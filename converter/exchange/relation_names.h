@@ -19,6 +19,7 @@ struct written_names {
 // Fits each of `names` (a file's names; repeats count once) with `fit`. Where the fitted name
 // is already a name of the file, or one fitted before it, the smallest number from 2 that
 // makes it new is appended: "a b" gives "a-b2" beside a name "a-b".
-written_names fit_names(const std::vector<std::string>& names, std::string (*fit)(const std::string&));
+written_names fit_names(const std::vector<std::string>& names,
+                        std::string (*fit)(const std::string&));
 
 }  // namespace tessmark

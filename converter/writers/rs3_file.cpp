@@ -46,7 +46,8 @@ std::string segment_text(const std::string& held, const std::string& source) {
   if (source != "dis") return one_line(held);
   static constexpr std::string_view paragraph = "&lt;P&gt;";
   std::string text = held;
-  for (std::size_t at = text.find(paragraph); at != std::string::npos; at = text.find(paragraph, at))
+  for (std::size_t at = text.find(paragraph); at != std::string::npos;
+       at = text.find(paragraph, at))
     text.replace(at, paragraph.size(), " ");
   return one_line(text);
 }
@@ -56,8 +57,8 @@ std::string rs3_name(const std::string& name) {
   std::string out = name;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const char c = name[i];
-    const bool doubled = c == ' ' && ((i + 1 < name.size() && name[i + 1] == ' ') ||
-                                      (i > 0 && name[i - 1] == ' '));
+    const bool doubled =
+        c == ' ' && ((i + 1 < name.size() && name[i + 1] == ' ') || (i > 0 && name[i - 1] == ' '));
     if (c == ':' || c == ';' || c == ',' || c == '=' || c == '"' || doubled) out[i] = '-';
   }
   return out;
@@ -99,7 +100,8 @@ class rs3_builder {
     out += "\t\t</relations>\n";
     if (notes_ != nullptr && !notes_->signal_types.empty()) {
       out += "\t\t<sigtypes>\n";
-      for (const std::string& sig : notes_->signal_types) out += "\t\t\t" + empty_element(sig) + '\n';
+      for (const std::string& sig : notes_->signal_types)
+        out += "\t\t\t" + empty_element(sig) + '\n';
       out += "\t\t</sigtypes>\n";
     }
     out += "\t</header>\n\t<body>\n";
@@ -118,9 +120,8 @@ class rs3_builder {
       if (!state_.nodes[id].declared) continue;
       (id <= state_.leaf_limit ? segments_ : groups_).push_back(id);
     }
-    std::stable_sort(segments_.begin(), segments_.end(), [&](int a, int b) {
-      return state_.nodes[a].line < state_.nodes[b].line;
-    });
+    std::stable_sort(segments_.begin(), segments_.end(),
+                     [&](int a, int b) { return state_.nodes[a].line < state_.nodes[b].line; });
     int next = 0;
     for (int id : segments_) new_id_[id] = ++next;
     for (int id : groups_) new_id_[id] = ++next;
@@ -135,7 +136,8 @@ class rs3_builder {
       });
     };
     for (const relation_declaration& rel : state_.declared_relations) {
-      if (!declared(rel.name, rel.multinuc)) declarations_.push_back({rel.name, rel.multinuc, rel.line});
+      if (!declared(rel.name, rel.multinuc))
+        declarations_.push_back({rel.name, rel.multinuc, rel.line});
     }
     for (const std::vector<int>* nodes : {&segments_, &groups_}) {
       for (int id : *nodes) {
@@ -307,8 +309,8 @@ std::string rs3_tree_problem(const tessmark_state& state) {
     if (!node.declared || node.parent == -1) continue;
     if (!in_table(node.parent) || !state.nodes[node.parent].declared) {
       // Groups are written leaf_limit lower than the table holds them.
-      const bool group = state.naming == node_naming::segments_and_groups &&
-                         node.parent > state.leaf_limit;
+      const bool group =
+          state.naming == node_naming::segments_and_groups && node.parent > state.leaf_limit;
       return node_name(state, id) + " names parent " +
              std::to_string(group ? node.parent - state.leaf_limit : node.parent) +
              ", which is no node of the file";

@@ -538,10 +538,9 @@ TEST_F(MainFormTest, ExchangeBoxesStandUnderTheOtherOutputs) {
   TMainForm form(host);
   form.show();
   const char* const names[] = {"CheckBox8", "CheckBox9", "CheckBox10", "CheckBox11"};
-  const char* const captions[] = {"Write the tree as .dis (n-ary)",
-                                  "Write the tree as .dis (binary)",
-                                  "Write RST dependencies (.rsd)",
-                                  "Write the annotation as RS3 (.rs3)"};
+  const char* const captions[] = {
+      "Write the tree as .dis (n-ary)", "Write the tree as .dis (binary)",
+      "Write RST dependencies (.rsd)", "Write the annotation as RS3 (.rs3)"};
   std::vector<QCheckBox*> boxes;
   for (std::size_t i = 0; i < 4; ++i) {
     auto* box = form.findChild<QCheckBox*>(QString::fromLatin1(names[i]));

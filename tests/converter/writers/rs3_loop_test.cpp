@@ -31,10 +31,8 @@ struct corpus_folder {
 void PrintTo(const corpus_folder& folder, std::ostream* out) { *out << folder.name; }
 
 const std::vector<corpus_folder> folders = {
-    {"gum-rs3", ".rs3", "rs3", ""},
-    {"gum-rs4", ".rs4", "rs3", " --signals dm"},
-    {"misc-rs3", ".rs3", "rs3", ""},
-    {"pcc-rs3", ".rs3", "rs3", ""},
+    {"gum-rs3", ".rs3", "rs3", ""},  {"gum-rs4", ".rs4", "rs3", " --signals dm"},
+    {"misc-rs3", ".rs3", "rs3", ""}, {"pcc-rs3", ".rs3", "rs3", ""},
     {"dis", ".dis", "dis", ""},
 };
 
@@ -44,8 +42,8 @@ const char* const outputs =
     " --tree-statistics";
 
 // The outputs that must agree, by suffix; records name their folder in From.
-const std::vector<std::string> same_outputs = {
-    ".dis", ".binary.dis", ".rsd", ".xml", "_RSTrees.txt", "_segmentos.txt", ".lorvan"};
+const std::vector<std::string> same_outputs = {".dis",         ".binary.dis",    ".rsd",   ".xml",
+                                               "_RSTrees.txt", "_segmentos.txt", ".lorvan"};
 
 std::string without(std::string text, const std::string& part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
@@ -59,8 +57,8 @@ class Rs3Loop : public testing::TestWithParam<corpus_folder> {
   void SetUp() override {
     source_ = corpus / GetParam().name;
     if (!fs::is_directory(source_)) GTEST_SKIP() << source_ << " is absent";
-    work_ = fs::temp_directory_path() /
-            ("tessmark_rs3_loop_" + std::to_string(::getpid())) / GetParam().name;
+    work_ = fs::temp_directory_path() / ("tessmark_rs3_loop_" + std::to_string(::getpid())) /
+            GetParam().name;
     fs::remove_all(work_);
     first_ = work_ / "first";
     again_ = work_ / "again";
@@ -124,9 +122,8 @@ TEST_P(Rs3Loop, EveryDisWrittenConvertsAgain) {
     if (line.find(": error: ") != std::string::npos) failing.insert(line.substr(0, line.find(':')));
   }
   const std::set<std::string> expected =
-      GetParam().name == "dis"
-          ? std::set<std::string>{"GENTLE_syllabus_techtonica_nary.dis.dis"}
-          : std::set<std::string>{};
+      GetParam().name == "dis" ? std::set<std::string>{"GENTLE_syllabus_techtonica_nary.dis.dis"}
+                               : std::set<std::string>{};
   EXPECT_EQ(failing, expected);
 }
 
