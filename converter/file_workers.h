@@ -26,6 +26,7 @@ struct converted_file {
   // The file's share of the run-wide lists, added in file order at its commit.
   shape_tally shapes;
   std::vector<std::string> dis_relations;
+  std::vector<std::shared_ptr<const disrpt_share>> disrpt_shares;
 };
 
 class file_workers {

@@ -4,6 +4,7 @@
 
 #include "converter/readers/readers.h"
 #include "converter/readers/rs3_signals.h"
+#include "converter/writers/disrpt.h"
 #include "converter/writers/exchange_outputs.h"
 #include "converter/writers/rs3_output.h"
 #include "converter/writers/writers.h"
@@ -187,6 +188,67 @@ const std::vector<output_format>& outputs() {
                         source == nullptr ? nullptr : source->read_relation_notes);
        },
        "", nullptr},
+      // For training and scoring parsers, on the command line only.
+      {"disrpt",
+       "write the DISRPT shared task's files PREFIX.rels, PREFIX.conllu\n"
+       "and PREFIX.tok over all FILEs (PREFIX under the run directory),\n"
+       "with the words, sentences and multiword tokens of\n"
+       "DIR/<document>.conllu, the document being FILE's name up to\n"
+       "its first '.'",
+       "",
+       output_input::annotation,
+       "",
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         const source_format* source = find_source(options.source);
+         if (source == nullptr || source->read_relation_notes == nullptr) {
+           add_disrpt_share(state, log, options, path, nullptr);
+           return;
+         }
+         const rs3_relation_notes notes = source->read_relation_notes(state, path);
+         add_disrpt_share(state, log, options, path, &notes);
+       },
+       "",
+       [](tessmark_state& state, const conversion_options& options) {
+         write_disrpt_files(state, options);
+       },
+       {{"conllu",
+         "DIR",
+         "the folder of the documents' conllu files",
+         "with --disrpt: the folder of the documents' conllu files",
+         "",
+         "",
+         "",
+         {},
+         false,
+         [](conversion_options& options, const std::string& folder) {
+           options.conllu_directory = folder;
+           return std::string();
+         },
+         [](const conversion_options& options) { return !options.conllu_directory.empty(); }},
+        {"underscore",
+         "",
+         "",
+         "with --disrpt: mask the words, as the shared task does for\n"
+         "texts under licence",
+         "",
+         "",
+         "",
+         {},
+         false,
+         [](conversion_options& options, const std::string&) {
+           options.underscore = true;
+           return std::string();
+         },
+         [](const conversion_options& options) { return options.underscore; }}},
+       "PREFIX",
+       "the prefix of the three files",
+       [](conversion_options& options, const std::string& prefix) {
+         if (prefix.empty()) return std::string("--disrpt needs the prefix of its three files");
+         options.disrpt_prefix = prefix;
+         return std::string();
+       },
+       false},
   };
   return rows;
 }

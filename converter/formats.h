@@ -95,6 +95,13 @@ struct output_format {
   void (*per_run)(tessmark_state& state, const conversion_options& options) = nullptr;
   // The choices that refine it, in the order they are listed under it.
   std::vector<sub_option> sub_options = {};
+  // An argument that the option itself takes ("PREFIX"), empty for a switch; what a missing
+  // one lacks, for the usage error; and how it is stored (returns a usage error, or "").
+  std::string argument = {};
+  std::string argument_wanted = {};
+  std::string (*take)(conversion_options& options, const std::string& argument) = nullptr;
+  // Whether the window offers it; a command-line-only output has no box there.
+  bool in_window = true;
 
   // Whether the run reads (converts) the files for it.
   bool reads_files() const { return input != output_input::none; }

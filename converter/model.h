@@ -80,6 +80,7 @@ struct relation_declaration {
 
 struct rs3_signal_set;
 struct exchange_reading;
+struct disrpt_share;
 
 // How the current file names its nodes, for messages: RS3 segments and groups by the ids
 // they are written with, SGML nodes by their ids, .dis leaves by number and spans by line.
@@ -106,6 +107,8 @@ struct tessmark_state {
   // Of the run; a worker's state holds those of its file, added to the run's in file order.
   std::vector<std::string> dis_relations;  // in order of first sighting
   shape_tally shapes;
+  // The DISRPT shares of the run's documents (a worker's: of its file), in file order.
+  std::vector<std::shared_ptr<const disrpt_share>> disrpt_shares;
 };
 
 // Clears the tables' flags, the counters, the root and the multinuclear list before a file.

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessmark {
@@ -29,6 +31,15 @@ struct conversion_options {
   // How many files are converted at once; 0 means as many as the machine has cores. Whatever
   // the number, the run's outputs, log and messages are those of one file after the other.
   unsigned jobs = 0;
+
+  // With "disrpt": PREFIX of the three files, under the run directory; the folder of the
+  // documents' conllu files; and whether the texts are masked.
+  std::string disrpt_prefix;
+  std::string conllu_directory;
+  bool underscore = false;
+  // --relation-classes MAP, and the mapping it holds, read once before the run.
+  std::string relation_classes_path;
+  std::shared_ptr<const std::unordered_map<std::string, std::string>> relation_classes;
 
   bool wants(const std::string& output) const { return outputs.count(output) != 0; }
 };

@@ -16,6 +16,7 @@
 #include "converter/file_workers.h"
 #include "converter/formats.h"
 #include "converter/normalise/normalise.h"
+#include "converter/writers/disrpt.h"
 #include "converter/writers/file_commit.h"
 #include "converter/writers/output_flushers.h"
 #include "converter/writers/writers.h"
@@ -109,6 +110,7 @@ converted_file convert_file(const run_plan& plan, const std::string& path, tessm
   state.warnings_enabled = plan.options.warnings;
   state.shapes.clear();
   state.dis_relations.clear();
+  state.disrpt_shares.clear();
   try {
     write_step(path, [&] {
       if (plan.read) {
@@ -125,8 +127,10 @@ converted_file convert_file(const run_plan& plan, const std::string& path, tessm
   file.commit->seal();
   file.shapes = std::move(state.shapes);
   file.dis_relations = std::move(state.dis_relations);
+  file.disrpt_shares = std::move(state.disrpt_shares);
   state.shapes.clear();
   state.dis_relations.clear();
+  state.disrpt_shares.clear();
   // Nothing of the file stays with the worker while it waits.
   state.root.reset();
   state.file_signals.reset();
@@ -257,12 +261,14 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
   const source_format* source = find_source(options.source);
   if (source == nullptr) throw run_failure("unknown source '" + options.source + "'");
   refuse_unrecordable_paths(options);
+  if (options.wants("disrpt")) refuse_disrpt_over_inputs(options);
   {
     busy_state busy(ui);
     run_plan plan{options, *source, chosen, read, tree, {}};
     for (const std::string& given : options.files) plan.paths.push_back(normal_path(given));
     state.dis_relations.clear();
     state.shapes.clear();
+    state.disrpt_shares.clear();
     state.warnings_enabled = options.warnings;
     // Each run sweeps anew the folders it writes into for a crashed writer's leftovers.
     atomic_file::sweep_again();
@@ -284,6 +290,7 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
         converted_file file = workers.take(k);
         add_tree_shapes(state.shapes, file.shapes);
         add_dis_relations(state.dis_relations, file.dis_relations);
+        for (auto& share : file.disrpt_shares) state.disrpt_shares.push_back(std::move(share));
         if (file.commit) write_step(path, [&] { file.commit->commit(log); });
         if (file.error) std::rethrow_exception(file.error);
         workers.committed(k);

@@ -241,6 +241,15 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       if (std::string problem = sub.sub->take(options, argument); !problem.empty()) {
         return usage_error(problem);
       }
+    } else if (const output_format* output =
+                   arg.rfind("--", 0) == 0 ? find_output(arg.substr(2)) : nullptr;
+               output != nullptr && !output->argument.empty()) {
+      std::string argument;
+      if (!take_value(argument)) return usage_error(arg + " needs " + output->argument_wanted);
+      if (std::string problem = output->take(options, argument); !problem.empty()) {
+        return usage_error(problem);
+      }
+      options.outputs.insert(output->option);
     } else if (arg == "--evaluate") {
       if (!take_value(predictions))
         return usage_error("--evaluate needs the folder of predictions");
@@ -297,8 +306,8 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
   const std::vector<sub_option_row> given = given_sub_options(options);
   if (werror && !check) return usage_error("--werror goes with --check");
   if (!evaluate && !per_document.empty()) return usage_error("--per-document goes with --evaluate");
-  if (!evaluate && !classes_file.empty()) {
-    return usage_error("--relation-classes goes with --evaluate");
+  if (!evaluate && !classes_file.empty() && !options.wants("disrpt")) {
+    return usage_error("--relation-classes goes with --evaluate or --disrpt");
   }
   if (evaluate) {
     if (check || !options.outputs.empty() || !given.empty()) {
@@ -322,6 +331,25 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
   }
   for (const sub_option_row& row : given) {
     if (!options.wants(row.output->option)) return usage_error(needs_output(row));
+  }
+  if (options.wants("disrpt")) {
+    if (options.conllu_directory.empty()) return usage_error("--disrpt needs --conllu DIR");
+    options.conllu_directory = absolute_from(start, options.conllu_directory);
+    std::error_code error;
+    if (!fs::is_directory(options.conllu_directory, error)) {
+      return usage_error("--conllu: '" + options.conllu_directory + "' is not a directory");
+    }
+  }
+  if (!classes_file.empty()) {
+    // Read once for the whole run; a line of another form ends it before any file is read.
+    options.relation_classes_path = classes_file;
+    try {
+      options.relation_classes = std::make_shared<const evaluate::relation_classes>(
+          evaluate::read_relation_classes(classes_file));
+    } catch (const std::exception& error) {
+      err << "tessmark: " << error.what() << std::endl;
+      return exit_run_failed;
+    }
   }
 
   console_ui ui(quiet, out, err);

@@ -45,7 +45,8 @@ std::string help_text() {
                "directory)");
   out += "Actions (at least one):\n";
   for (const output_format& output : outputs()) {
-    add_help_row(out, "--" + output.option, output.help);
+    add_help_row(out, "--" + output.option + (output.argument.empty() ? "" : " " + output.argument),
+                 output.help);
     for (const sub_option& sub : output.sub_options) {
       add_help_row(out, "--" + sub.option + (sub.argument.empty() ? "" : " " + sub.argument),
                    sub.help);
@@ -74,7 +75,8 @@ std::string help_text() {
                "into OUT, a tab-separated table");
   add_help_row(out, "--relation-classes MAP",
                "with --evaluate: map relation names before comparing, one\n"
-               "\"name<TAB>class\" a line (names not listed stay as they are)");
+               "\"name<TAB>class\" a line (names not listed stay as they are);\n"
+               "with --disrpt: map the label column of PREFIX.rels alike");
   out += "Other:\n";
   add_help_row(out, "--warnings", "log the normaliser's warnings");
   add_help_row(out, "--discard-annotations",

@@ -167,6 +167,11 @@ void TMainForm::create_controls() {
   int actions_bottom = 89;
   bool annotation_rows = false;
   for (const output_format& row : output_rows) {
+    if (!row.in_window) {
+      output_places.emplace_back();
+      sub_places.emplace_back();
+      continue;
+    }
     // The outputs of the annotation as read stand together, from the start of a line under
     // the others.
     if (row.input == output_input::annotation && !annotation_rows) {
@@ -198,6 +203,8 @@ void TMainForm::create_controls() {
     output_boxes_.push_back(place(new QCheckBox(QString::fromUtf8(output_rows[i].caption)),
                                   GroupBox2, name.c_str(), r.left(), r.top(), r.width(),
                                   r.height()));
+    // A box that is never shown keeps the rows and the boxes at the same index.
+    if (!output_rows[i].in_window) output_boxes_.back()->hide();
   }
   auto box_for = [this, &output_rows](const char* option) {
     for (std::size_t i = 0; i < output_rows.size(); ++i) {
@@ -260,6 +267,7 @@ void TMainForm::create_sub_option_controls(const std::vector<std::vector<QRect>>
   const std::vector<output_format>& output_rows = outputs();
   int next_number = 1;
   for (std::size_t i = 0; i < output_rows.size(); ++i) {
+    if (!output_rows[i].in_window) continue;
     std::size_t line = 0;
     for (const sub_option& sub : output_rows[i].sub_options) {
       const auto [on_name, off_name] = legacy_sub_option_names(sub.option);

@@ -49,6 +49,9 @@ TEST_F(CliTest, HelpDocumentsOptionsAndExitCodes) {
                            "--evaluate PRED_DIR",
                            "--per-document OUT",
                            "--relation-classes MAP",
+                           "--disrpt PREFIX",
+                           "--conllu DIR",
+                           "--underscore",
                            "Exit status",
                            "  3  ",
                            "not one tree"}) {
@@ -101,7 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "-j needs a number of files to convert at once"},
         usage_case{"NoJobs", "--xml -j 0 a.sgml", "-j: '0' is not a number of files from 1"},
         usage_case{"JobsNotANumber", "--xml -jtwo a.sgml",
-                   "-j: 'two' is not a number of files from 1"}),
+                   "-j: 'two' is not a number of files from 1"},
+        usage_case{"DisrptWithoutPrefix", "--source rs3 a.rs4 --disrpt",
+                   "--disrpt needs the prefix of the three files"},
+        usage_case{"DisrptWithoutConllu", "--source rs3 --disrpt out a.rs4",
+                   "--disrpt needs --conllu DIR"},
+        usage_case{"ConlluAbsent", "--source rs3 --disrpt out --conllu nowhere a.rs4",
+                   "--conllu: '"},
+        usage_case{"UnderscoreWithoutDisrpt", "--source rs3 --xml --underscore a.rs4",
+                   "--underscore needs --disrpt"},
+        usage_case{"ClassesWithoutScoresOrDisrpt", "--xml --relation-classes m.tab a.sgml",
+                   "--relation-classes goes with --evaluate or --disrpt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, FatalAnnotationErrorExitsWithThree) {
@@ -532,6 +545,29 @@ TEST_F(CliTest, AnnotationsSurviveARoundTripThroughLorvan) {
   ASSERT_EQ(run("--source rs3 --relation-records --discard-annotations t.rs3").code, 0);
   EXPECT_EQ(read(dir_ / "t.rs3.lorvan").find("#so#"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "t.rs3.annotations-2.bak"));
+}
+
+}  // namespace
+
+namespace {
+
+// The DISRPT files never replace what the run reads: a FILE or the conllu of a document, also
+// when PREFIX reaches it through another folder. Nothing is converted and the input stays.
+TEST_F(CliTest, DisrptFilesNeverReplaceTheirInputs) {
+  const std::string conllu = "# text = x\n1\tx\tx\t_\t_\t_\t0\troot\t_\t_\n\n";
+  write("dep/bread.conllu", conllu);
+  write("bread.rs3", bread_rs3);
+  fs::create_directories(dir_ / "out");
+  for (const char* prefix : {"dep/bread", "out/../dep/bread"}) {
+    SCOPED_TRACE(prefix);
+    cli_result r = run(std::string("--source rs3 --disrpt ") + prefix + " --conllu dep bread.rs3");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("--disrpt would replace " + (dir_ / "dep/bread.conllu").string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read(dir_ / "dep/bread.conllu"), conllu);
+    EXPECT_FALSE(fs::exists(dir_ / "dep/bread.rels"));
+  }
 }
 
 }  // namespace

@@ -96,7 +96,12 @@ TEST_F(CommandLine, SubOptionsFollowTheirRows) {
       EXPECT_NE(help.find(sub.help.substr(0, sub.help.find('\n')), listed), std::string::npos);
 
       std::vector<std::string> given = {option};
-      if (!sub.argument.empty()) given.push_back(sub.window_argument);
+      if (!sub.argument.empty()) {
+        given.push_back(sub.window_argument.empty() ? "x" : sub.window_argument);
+      }
+      // The output's own option, with its argument when it takes one.
+      const std::string output_option =
+          "--" + output.option + (output.argument.empty() ? "" : "=prefix");
       std::string allowed = tessmark::sources().front().name;
       for (const tessmark::source_format& source : tessmark::sources()) {
         if (!sub.allows(allowed)) allowed = source.name;
@@ -113,16 +118,16 @@ TEST_F(CommandLine, SubOptionsFollowTheirRows) {
       // From a source it does not allow.
       for (const tessmark::source_format& source : tessmark::sources()) {
         if (sub.allows(source.name)) continue;
-        r = with({"--source", source.name, "--" + output.option, "t.rs3"});
+        r = with({"--source", source.name, output_option, "t.rs3"});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(option + " needs --source "), std::string::npos) << r.err;
       }
       // A switch takes no value, an option with an argument needs one.
       if (sub.argument.empty()) {
-        r = run({option + "=x", "--" + output.option, "t.rs3"});
+        r = run({option + "=x", output_option, "t.rs3"});
         EXPECT_NE(r.err.find("option '" + option + "' takes no value"), std::string::npos);
       } else {
-        r = run({"--source", allowed, "--" + output.option, "t.rs3", option});
+        r = run({"--source", allowed, output_option, "t.rs3", option});
         EXPECT_NE(r.err.find(option + " needs " + sub.argument_wanted), std::string::npos);
       }
       EXPECT_EQ(r.status, 2);
@@ -134,7 +139,7 @@ TEST_F(CommandLine, SubOptionsFollowTheirRows) {
       EXPECT_NE(r.err.find("--evaluate writes no outputs"), std::string::npos);
     }
   }
-  EXPECT_EQ(sub_options, 2u) << "--spans-in-structure and --signals";
+  EXPECT_EQ(sub_options, 4u) << "--spans-in-structure, --signals, --conllu and --underscore";
 }
 
 // A write that fails, through the writer's replaceable calls, in the middle of a conversion:

@@ -332,7 +332,12 @@ TEST_F(MainFormTest, SignalBoxNeedsVelmoraDataFromRs3Files) {
 TEST_F(MainFormTest, SubOptionControlsComeFromTheirRows) {
   TMainForm form(host);
   std::size_t rows = 0;
-  for (const output_format& output : outputs()) rows += output.sub_options.size();
+  for (std::size_t i = 0; i < outputs().size(); ++i) {
+    const output_format& output = outputs()[i];
+    // An output for the command line only has neither a box nor controls in the window.
+    EXPECT_EQ(form.output_boxes()[i]->isVisibleTo(&form), output.in_window) << output.option;
+    if (output.in_window) rows += output.sub_options.size();
+  }
   ASSERT_EQ(form.sub_option_controls().size(), rows);
   for (const TMainForm::sub_option_control& control : form.sub_option_controls()) {
     const sub_option& sub = *control.sub;
