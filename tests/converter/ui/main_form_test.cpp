@@ -438,9 +438,11 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   EXPECT_FALSE(form.DirectoryListBox1->visualItemRect(current->child(0)).isEmpty())
       << "every level of the chain is shown open";
 
-  // Opening a subdirectory makes it current and empties the file list.
+  // Opening a subdirectory shows it and empties the file list; the process's current directory
+  // stays where it was.
+  const QString started_in = QDir::currentPath();
   emit form.DirectoryListBox1->itemActivated(current->child(0), 0);
-  EXPECT_EQ(QDir::currentPath(), in_work("sub"));
+  EXPECT_EQ(QDir::currentPath(), started_in);
   EXPECT_EQ(form.directory(), in_work("sub"));
   EXPECT_TRUE(listed().isEmpty());
   // And its parent, shown above it, goes back.
