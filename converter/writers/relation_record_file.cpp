@@ -105,8 +105,10 @@ class record_file_step {
     result.out = std::make_shared<output_stream>(path_);
     output_stream& out = *result.out;
     out.expect(old.identity);
-    // Records hold what annotators wrote back into them.
-    out.sync_folder();
+    // Annotations in the old file are someone's work, whether carried or only kept in the
+    // backup: the new file replaces that file for good only once it is on disk. A file that
+    // carried nothing can be made again, and is not flushed.
+    if (carry.any_annotated()) out.sync_folder();
     std::string line;
     for (std::size_t r = 0; r < records.size(); ++r)
       write_record_line(out, records[r], plan, r, line);
