@@ -225,7 +225,7 @@ int files_flushed = 0;
 int folders_flushed = 0;
 
 // What a person typed goes on disk with its folder before the run says it is done: the record
-// file that annotations were carried into, and the backup of the old one. What can be made
+// file that annotations were carried into (its backup: see the writer's own test). What can be made
 // again is only renamed into place, unless --fsync asks for every output.
 TEST_F(CommandLine, OnlyTypedWorkIsPutOnDisk) {
   struct flush_case {
@@ -236,8 +236,7 @@ TEST_F(CommandLine, OnlyTypedWorkIsPutOnDisk) {
   };
   const flush_case cases[] = {
       {"first conversion", "", false, 0, 0},
-      {"annotations carried, old kept in a backup",
-       "cause#True#False#False#SN#a#1#1#b#2#3#x#0#so#####\r\n", false, 1, 2},
+      {"annotations carried", "cause#True#False#False#SN#a#1#1#b#2#3#x#0#so#####\r\n", false, 1, 1},
       {"every output with --fsync", "", true, 4, 4},
   };
   for (const flush_case& c : cases) {
