@@ -69,9 +69,19 @@ int cmd_stats(const fs::path& database, const arguments& args) {
 }
 
 int cmd_export(const fs::path& database, const arguments& args) {
-  if (args.size() != 1) return usage("export takes one OUT file");
+  bool utf8 = false;
+  std::vector<std::string> files;
+  for (const auto& a : args) {
+    if (a == "--utf8")
+      utf8 = true;
+    else if (a.size() > 1 && a[0] == '-')
+      return usage("export: unexpected option '" + a + "'");
+    else
+      files.push_back(a);
+  }
+  if (files.size() != 1) return usage("export takes one OUT file");
   relation_table table(database);
-  return run_report([&] { text_export_report(table, fs::path(args[0])); });
+  return run_report([&] { text_export_report(table, fs::path(files[0]), utf8); });
 }
 
 int cmd_compare(const fs::path& database, const arguments& args) {
