@@ -223,6 +223,8 @@ TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
 namespace {
 
 TEST_F(LorvanCommands, CompareNamesAnUnfinishedChangeOfTheOtherTable) {
+  fs::create_directories(dir_ / "ann");
+  fs::create_directories(dir_ / "bob");
   const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
   const std::string ann = file("ann/t.rs3.lorvan"), bob = file("bob/t.rs3.lorvan");
   write_bytes(ann, line + ann + "#0######\r\n");
@@ -281,14 +283,15 @@ TEST_F(LorvanCommands, ExportKeepsEachTextsBytesUnlessAskedForUtf8) {
       "FORMAT: A record per line; data fields of each record delimited by the symbol #\r\n\r\n"
       "Id#Relation#Extended#Embedded#Volitional#Order#Span1#L1#H1#Span2#L2#H2#From#"
       "Segments_distance#Marker1#Position1#Marker2#Position2#Comments\r\n";
-  const std::string as_stored = head + "1#" + line + latin1 + "#0#\xE0 cause#Beginning####\r\n" +
-                                "2#" + line + utf8 + "#0#\xC3\xA0 cause#Beginning####\r\n";
+  // A record line ends in "#", an export line does not.
+  const std::string as_stored = head + "1#" + line + latin1 + "#0#\xE0 cause#Beginning###\r\n" +
+                                "2#" + line + utf8 + "#0#\xC3\xA0 cause#Beginning###\r\n";
   EXPECT_EQ(lorvan("export '" + file("export.txt") + "'"), 0) << err;
   EXPECT_EQ(read_bytes(file("export.txt")), as_stored);
   EXPECT_EQ(lorvan("export '" + file("export.txt") + "' --utf8"), 0) << err;
   EXPECT_EQ(read_bytes(file("export.txt")),
-            head + "1#" + line + latin1 + "#0#\xC3\xA0 cause#Beginning####\r\n" + "2#" + line +
-                utf8 + "#0#\xC3\xA0 cause#Beginning####\r\n");
+            head + "1#" + line + latin1 + "#0#\xC3\xA0 cause#Beginning###\r\n" + "2#" + line +
+                utf8 + "#0#\xC3\xA0 cause#Beginning###\r\n");
   EXPECT_EQ(lorvan("export '" + file("export.txt") + "' --latin1"), 2);
 }
 
