@@ -26,7 +26,6 @@ std::optional<double> cohen_kappa(std::int64_t yes_yes, std::int64_t yes_no, std
 // tab, CR, LF) as one space, none at either end.
 std::string comparable_marker(std::string_view marker, text_encoding encoding);
 
-
 // Counts over paired spans.
 struct agreement_counts {
   std::int64_t both_marked = 0, only_this = 0, only_other = 0, neither = 0;

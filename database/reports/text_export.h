@@ -14,8 +14,7 @@ std::string export_preamble();
 
 // One record: its 19 fields as text, flattened, "#" between them, CR LF at the end. With
 // `latin1_to_utf8`, every field but From is taken as ISO-8859-1 and written as UTF-8.
-void append_export_line(std::string& out, const record_values& record,
-                        bool latin1_to_utf8 = false);
+void append_export_line(std::string& out, const record_values& record, bool latin1_to_utf8 = false);
 
 // Writes the preamble and every record of the table in Id order, each text in its own
 // encoding, or with `utf8` all in UTF-8 (an ISO-8859-1 text's fields converted; From, which

@@ -39,6 +39,21 @@ class LorvanCommands : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  // The same text in two annotators' folders, imported into the table and into OTHER; the
+  // second annotator marked span 1 of the first record.
+  void import_two_annotators(const std::string& other) {
+    fs::create_directories(dir_ / "ann");
+    fs::create_directories(dir_ / "bob");
+    const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
+    const std::string ann = file("ann/t.rs3.lorvan"), bob = file("bob/t.rs3.lorvan");
+    write_bytes(ann, line + ann + "#0######\r\n");
+    write_bytes(bob, line + bob + "#0#but#Beginning####\r\n");
+    ASSERT_EQ(lorvan("import '" + ann + "'"), 0) << err;
+    ASSERT_EQ(std::system(("LC_ALL=C '" + std::string(LORVAN_BIN) + "' --db '" + other +
+                           "' import '" + bob + "' >/dev/null")
+                              .c_str()),
+              0);
+  }
   std::string fixture(const std::string& name) const {
     return std::string(TEST_SOURCE_DIR) + "/fixture/" + name;
   }
@@ -154,20 +169,8 @@ TEST_F(LorvanCommands, WritebackAndEmpty) {
 }
 
 TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
-  // The same text in two annotators' folders; the second annotator marked span 1 of the
-  // first record.
-  fs::create_directories(dir_ / "ann");
-  fs::create_directories(dir_ / "bob");
-  const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
-  const std::string ann = file("ann/t.rs3.lorvan"), bob = file("bob/t.rs3.lorvan");
-  write_bytes(ann, line + ann + "#0######\r\n");
-  write_bytes(bob, line + bob + "#0#but#Beginning####\r\n");
   const std::string other = file("other.db");
-  ASSERT_EQ(lorvan("import '" + ann + "'"), 0) << err;
-  ASSERT_EQ(std::system(("LC_ALL=C '" + std::string(LORVAN_BIN) + "' --db '" + other +
-                         "' import '" + bob + "' >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(import_two_annotators(other));
   const std::string other_bytes = read_bytes(other);
 
   EXPECT_EQ(lorvan("compare '" + other + "' '" + file("agreement.txt") + "'"), 0) << err;
@@ -223,18 +226,8 @@ TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
 namespace {
 
 TEST_F(LorvanCommands, CompareNamesAnUnfinishedChangeOfTheOtherTable) {
-  fs::create_directories(dir_ / "ann");
-  fs::create_directories(dir_ / "bob");
-  const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
-  const std::string ann = file("ann/t.rs3.lorvan"), bob = file("bob/t.rs3.lorvan");
-  write_bytes(ann, line + ann + "#0######\r\n");
-  write_bytes(bob, line + bob + "#0#but#Beginning####\r\n");
   const std::string other = file("other.db");
-  ASSERT_EQ(lorvan("import '" + ann + "'"), 0) << err;
-  ASSERT_EQ(std::system(("LC_ALL=C '" + std::string(LORVAN_BIN) + "' --db '" + other +
-                         "' import '" + bob + "' >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(import_two_annotators(other));
   // The other annotator's program dies in the middle of a change that had to spill pages
   // into the table: its journal is left hot.
   const pid_t child = ::fork();
@@ -289,9 +282,9 @@ TEST_F(LorvanCommands, ExportKeepsEachTextsBytesUnlessAskedForUtf8) {
   EXPECT_EQ(lorvan("export '" + file("export.txt") + "'"), 0) << err;
   EXPECT_EQ(read_bytes(file("export.txt")), as_stored);
   EXPECT_EQ(lorvan("export '" + file("export.txt") + "' --utf8"), 0) << err;
-  EXPECT_EQ(read_bytes(file("export.txt")),
-            head + "1#" + line + latin1 + "#0#\xC3\xA0 cause#Beginning###\r\n" + "2#" + line +
-                utf8 + "#0#\xC3\xA0 cause#Beginning###\r\n");
+  EXPECT_EQ(read_bytes(file("export.txt")), head + "1#" + line + latin1 +
+                                                "#0#\xC3\xA0 cause#Beginning###\r\n" + "2#" + line +
+                                                utf8 + "#0#\xC3\xA0 cause#Beginning###\r\n");
   EXPECT_EQ(lorvan("export '" + file("export.txt") + "' --latin1"), 2);
 }
 

@@ -124,11 +124,36 @@ TEST(Comparison, MarkersCompareAsCharactersInEachTextsEncoding) {
     bool agree;
   };
   const row rows[] = {
-      {"UTF-8 on both sides", "\xC3\x89" "crit", "\xC3\xA9" "crit", true},
-      {"ISO-8859-1 on both sides", "\xC9" "crit", "\xE9" "crit", true},
-      {"ISO-8859-1 against UTF-8", "\xC9" "crit", "\xC3\xA9" "crit", true},
-      {"UTF-8 against ISO-8859-1", "\xC3\xA9" "crit", "\xE9" "crit", true},
-      {"another letter", "\xC3\xA8" "crit", "\xE9" "crit", false},
+      {"UTF-8 on both sides",
+       "\xC3\x89"
+       "crit",
+       "\xC3\xA9"
+       "crit",
+       true},
+      {"ISO-8859-1 on both sides",
+       "\xC9"
+       "crit",
+       "\xE9"
+       "crit",
+       true},
+      {"ISO-8859-1 against UTF-8",
+       "\xC9"
+       "crit",
+       "\xC3\xA9"
+       "crit",
+       true},
+      {"UTF-8 against ISO-8859-1",
+       "\xC3\xA9"
+       "crit",
+       "\xE9"
+       "crit",
+       true},
+      {"another letter",
+       "\xC3\xA8"
+       "crit",
+       "\xE9"
+       "crit",
+       false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
