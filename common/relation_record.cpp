@@ -1,6 +1,7 @@
 #include "common/relation_record.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace record_format {
 
@@ -97,6 +98,21 @@ bool parse_int32(std::string_view text, int& value) {
 
 bool has_record_extension(std::string_view name) {
   return name.find(".lorvan") != std::string_view::npos;
+}
+
+}  // namespace record_format
+
+namespace record_format {
+
+std::string backup_name(const std::string& input_path, int n) {
+  const std::filesystem::path input(input_path);
+  std::string name = input.filename().string() + ".annotations-" + std::to_string(n) + ".bak";
+  constexpr std::string_view record_mark = ".lorvan";
+  for (std::size_t at = name.find(record_mark); at != std::string::npos;
+       at = name.find(record_mark, at + 1)) {
+    name[at] = '_';
+  }
+  return (input.parent_path() / name).string();
 }
 
 }  // namespace record_format

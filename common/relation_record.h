@@ -95,6 +95,11 @@ bool parse_int32(std::string_view text, int& value);
 // A file name passes when it contains ".lorvan" (exact, case-sensitive).
 bool has_record_extension(std::string_view name);
 
+// The name of the n-th backup of the record file of `input_path`: input_path +
+// ".annotations-N.bak", with every ".lorvan" of the file's name written "_lorvan", so that
+// Lorvan's import never takes a backup for a current record file.
+std::string backup_name(const std::string& input_path, int n);
+
 template <typename Take>
 void line_reader::feed(std::string_view piece, bool last, Take take) {
   std::size_t pos = 0;

@@ -224,9 +224,23 @@ std::string line_element(double x1, double y1, double x2, double y2, int stroke_
          "\"/>\n";
 }
 
+std::string mark_rect(node_mark mark, const box& area) {
+  const mark_style style = style_of(mark);
+  return "<rect x=\"" + num(area.x) + "\" y=\"" + num(area.y) + "\" width=\"" + num(area.width) +
+         "\" height=\"" + num(area.height) + "\" rx=\"3\" fill=\"" + style.fill + "\" stroke=\"" +
+         style.stroke + "\"/>\n";
+}
+
 // The segment's rule, its number and its wrapped text.
 void draw_segment(std::string& out, const picture_node& n, const placed& p,
                   const std::vector<std::u32string>& lines) {
+  if (n.mark != node_mark::none) {
+    // From above the rule to below the last line's descenders.
+    const double bottom =
+        p.top + text_top +
+        static_cast<double>(std::max<std::size_t>(lines.size(), 1) - 1) * line_height + 5;
+    out += mark_rect(n.mark, box{p.left, p.top - 5, column_width, bottom - (p.top - 5)});
+  }
   out += line_element(p.left + 4, p.top, p.right - 4, p.top, 1);
   out += "<text x=\"" + num(p.anchor) + "\" y=\"" + num(p.top + 13) +
          "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"" + ink + "\">" +
@@ -274,13 +288,31 @@ box draw_relation(std::string& out, const picture_node& n, const placed& p, cons
     label_y = apex - 4;
   }
   const std::u32string name = decode(n.name);
+  const double name_width = static_cast<double>(name.size()) * char_width;
+  const box label{label_x - name_width / 2, label_y - font_size, name_width, font_size + 3};
+  if (n.mark != node_mark::none) {
+    out += mark_rect(n.mark, box{label.x - 3, label.y - 1, label.width + 6, label.height + 2});
+  }
   out += "<text x=\"" + num(label_x) + "\" y=\"" + num(label_y) +
          "\" text-anchor=\"middle\" fill=\"" + label_ink + "\">" + xml_text(name) + "</text>\n";
-  const double name_width = static_cast<double>(name.size()) * char_width;
-  return box{label_x - name_width / 2, label_y - font_size, name_width, font_size + 3};
+  return label;
 }
 
 }  // namespace
+
+mark_style style_of(node_mark mark) {
+  switch (mark) {
+    case node_mark::unmatched:
+      return {"#fbd3d0", "#c62828"};
+    case node_mark::differs:
+      return {"#e4d8f5", "#6a3d9a"};
+    case node_mark::none:
+      break;
+  }
+  return {"none", "none"};
+}
+
+std::string escaped_text(std::string_view bytes) { return xml_text(decode(bytes)); }
 
 std::string to_xml_utf8(std::string_view bytes) {
   std::string out;

@@ -10,6 +10,17 @@
 
 namespace tree_picture {
 
+// How a picture that compares two trees marks a node: its span has no partner in the other
+// tree, or the partner differs in nuclearity or relation.
+enum class node_mark { none, unmatched, differs };
+
+// The colours a mark is drawn in, for legends beside the picture.
+struct mark_style {
+  const char* fill;
+  const char* stroke;
+};
+mark_style style_of(node_mark mark);
+
 // One node of the tree to draw. A segment has `segment_id` and `text`; a relation has `name`,
 // `order` ("NN", "NS" or "SN": the letters of `left` and `right`) and two children, given as
 // indexes into picture_tree::nodes.
@@ -21,6 +32,8 @@ struct picture_node {
   std::string order;
   int left = -1;
   int right = -1;
+  // Drawn as a coloured ground behind a segment's text or a relation's name.
+  node_mark mark = node_mark::none;
 };
 
 struct picture_tree {
@@ -59,5 +72,9 @@ picture draw_message(std::string_view message);
 // Text bytes as UTF-8 that XML accepts: kept when the whole text is valid UTF-8, otherwise
 // each byte read as ISO-8859-1; control characters other than tab become spaces.
 std::string to_xml_utf8(std::string_view bytes);
+
+// Text bytes read as to_xml_utf8 reads them, with & < > " ' escaped as the picture writes its
+// texts, so that XML and HTML pages around a picture show texts alike.
+std::string escaped_text(std::string_view bytes);
 
 }  // namespace tree_picture

@@ -10,4 +10,4 @@ add_library(lorvan_base STATIC
   ${CMAKE_CURRENT_LIST_DIR}/real_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_tree.cpp)
 target_include_directories(lorvan_base PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(lorvan_base PUBLIC record_format tree_picture utf8_text PRIVATE SQLite::SQLite3)
+target_link_libraries(lorvan_base PUBLIC record_format tree_picture utf8_text same_file atomic_file PRIVATE SQLite::SQLite3)

@@ -6,6 +6,12 @@
 
 namespace lorvan {
 
+std::string database_path_usage_error(const std::optional<std::string>& db_option) {
+  if (db_option) return db_option->empty() ? "--db needs a PATH; an empty one names no table" : "";
+  const char* env = std::getenv("LORVAN_DB");
+  return env && !*env ? "LORVAN_DB is set but empty; unset it or name a table" : "";
+}
+
 std::filesystem::path resolve_database_path(const std::optional<std::string>& db_option) {
   if (db_option && !db_option->empty()) return *db_option;
   if (const char* env = std::getenv("LORVAN_DB"); env && *env) return env;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 
+#include "common/atomic_file.h"
 #include "common/relation_record.h"
 #include "database/real_path.h"
 
@@ -50,6 +52,22 @@ void cut_lines(std::string_view piece, std::size_t& line_number, char& before, T
   }
 }
 
+// True when `bytes` holds nothing but Ctrl-Z, CR and LF.
+bool only_line_ends(std::string_view bytes) {
+  return bytes.find_first_not_of("\x1a\r\n") == std::string_view::npos;
+}
+
+// Reads the rest of `in`; true when it holds nothing but Ctrl-Z, CR and LF.
+bool rest_is_line_ends(std::ifstream& in) {
+  std::array<char, 4096> piece;
+  while (in) {
+    in.read(piece.data(), piece.size());
+    if (!only_line_ends(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount()))))
+      return false;
+  }
+  return true;
+}
+
 // Reads the file piece by piece and hands each line, with its line number, to `take`.
 template <typename Take>
 void read_lines(const std::filesystem::path& file, const std::string& name, Take take) {
@@ -62,6 +80,7 @@ void read_lines(const std::filesystem::path& file, const std::string& name, Take
   std::size_t kept = 0;         // bytes of an unfinished line from the last piece
   std::size_t line_number = 1;  // of the next line
   char before = 0;              // the byte before the piece
+  bool first_piece = true;
   for (bool end = false; !end;) {
     if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // one long line
     const std::size_t want = buffer.size() - kept;
@@ -70,9 +89,34 @@ void read_lines(const std::filesystem::path& file, const std::string& name, Take
     if (in.bad()) throw import_error(failure(name, "it cannot be read"));
     std::size_t filled = kept + got;
     end = got < want;
-    // A Ctrl-Z ends a text file, as it does for every input the programs read.
-    if (const void* z = std::memchr(buffer.data() + kept, '\x1a', got)) {
-      filled = static_cast<std::size_t>(static_cast<const char*>(z) - buffer.data());
+    if (first_piece) {
+      first_piece = false;
+      // A byte-order mark is no part of the first Relation: it would count as a relation
+      // of its own in lists, searches and statistics.
+      constexpr std::string_view bom = "\xEF\xBB\xBF";
+      if (std::string_view(buffer.data(), filled).starts_with(bom)) {
+        std::copy(buffer.begin() + 3, buffer.begin() + static_cast<std::ptrdiff_t>(filled),
+                  buffer.begin());
+        filled -= 3;
+      }
+    }
+    // A Ctrl-Z ends a text file, as it does for every input the programs read; but only
+    // line breaks and further Ctrl-Zs may follow it, or records after it would be dropped
+    // here and then lost by write-back.
+    std::size_t ctrl_z = filled;
+    if (const void* z = std::memchr(buffer.data() + kept, '\x1a', filled - kept)) {
+      ctrl_z = static_cast<std::size_t>(static_cast<const char*>(z) - buffer.data());
+      if (!only_line_ends(std::string_view(buffer.data() + ctrl_z, filled - ctrl_z)) ||
+          !rest_is_line_ends(in)) {
+        std::size_t at_line = line_number;
+        char last = before;
+        cut_lines(std::string_view(buffer.data(), ctrl_z), at_line, last,
+                  [](std::size_t, std::string_view) {});
+        throw import_error(failure(name, "line " + std::to_string(at_line) +
+                                             ": a Ctrl-Z (byte 26) ends the file there, but "
+                                             "text follows it"));
+      }
+      filled = ctrl_z;
       end = true;
     }
     std::size_t cut = filled;
@@ -165,6 +209,16 @@ file_check check_file(const std::filesystem::path& file, const std::string& name
   constexpr std::size_t from_field = 11;  // From, among the fields of a line
   read_lines(file, name, [&](std::size_t line_number, std::string_view line) {
     ++found.records;
+    // Write-back writes 18 fields, each closed by "#": a "#" typed into a field, or text
+    // after the last one, would be cut away by the first write-back.
+    const auto hashes = static_cast<std::size_t>(std::count(line.begin(), line.end(), '#'));
+    if (hashes != record_format::field_count || line.back() != '#') {
+      throw import_error(failure(name, "line " + std::to_string(line_number) +
+                                           (hashes == record_format::field_count
+                                                ? std::string(" has text after its 18th \"#\"")
+                                                : " holds " + std::to_string(hashes) +
+                                                      " \"#\", where a record holds exactly 18")));
+    }
     // Only the integer fields need looking at; a line that fails is converted in full
     // for its message.
     const auto fields = field_views(line);
@@ -183,6 +237,12 @@ file_check check_file(const std::filesystem::path& file, const std::string& name
       }
       if (k == from_field && (found.froms.empty() || found.froms.back() != field) &&
           std::find(found.froms.begin(), found.froms.end(), field) == found.froms.end()) {
+        // A name that ends in a folder is no file that write-back could ever store.
+        if (!field.empty() && std::filesystem::path(field).lexically_normal().filename().empty()) {
+          throw import_error(failure(name, "line " + std::to_string(line_number) + ": From '" +
+                                               std::string(field) +
+                                               "' names a folder, not a file"));
+        }
         found.froms.emplace_back(field);
       }
     }
@@ -214,25 +274,31 @@ std::size_t insert_file(relation_table& table, const std::filesystem::path& file
 using record_progress = std::function<void(std::size_t done, std::size_t total)>;
 
 // The texts of the table by the file each names: a text converted again from another folder
-// names its file in another spelling ("/c/n/../n/x.lorvan"), and both copies would be
-// written to the one file, the later over the earlier with its edits.
+// names its file in another spelling ("/c/n/../n/x.lorvan"), or through another mount point
+// of the same folder, and both copies would be written to the one file, the later over the
+// earlier with its edits.
 class text_files {
  public:
   explicit text_files(relation_table& table) {
-    for (std::string& from : table.distinct_values("From")) {
-      std::string real = real_path_of(from);
-      by_file_.try_emplace(std::move(real), std::move(from));
-    }
+    for (std::string& from : table.distinct_values("From")) add(real_path_of(from), from);
   }
-  // The From of a text in the table whose file is `real`, or none.
-  const std::string* find(const std::string& real) const {
-    auto it = by_file_.find(real);
-    return it == by_file_.end() ? nullptr : &it->second;
+  // The From of a text in the table whose file is `real` or has the identity of `from`'s
+  // file, or none.
+  const std::string* find(const std::string& real, const atomic_file::file_identity& file) const {
+    if (auto it = by_path_.find(real); it != by_path_.end()) return &it->second;
+    if (!file.exists) return nullptr;
+    auto it = by_inode_.find({file.device, file.inode});
+    return it == by_inode_.end() ? nullptr : &it->second;
   }
-  void add(const std::string& real, const std::string& from) { by_file_.try_emplace(real, from); }
+  void add(const std::string& real, const std::string& from) {
+    by_path_.try_emplace(real, from);
+    const atomic_file::file_identity file = atomic_file::identify(from);
+    if (file.exists) by_inode_.try_emplace({file.device, file.inode}, from);
+  }
 
  private:
-  std::unordered_map<std::string, std::string> by_file_;  // real path -> From
+  std::unordered_map<std::string, std::string> by_path_;                     // -> From
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> by_inode_;  // -> From
 };
 
 // The real paths of the file's texts, in the order of `froms` (blank for a blank From, which
@@ -241,19 +307,23 @@ class text_files {
 std::vector<std::string> check_text_files(const text_files& known, const std::string& name,
                                           const std::vector<std::string>& froms) {
   std::vector<std::string> reals;
+  std::vector<atomic_file::file_identity> files;
   reals.reserve(froms.size());
   for (const std::string& from : froms) {
     reals.push_back(from.empty() ? std::string() : real_path_of(from));
+    files.push_back(from.empty() ? atomic_file::file_identity{} : atomic_file::identify(from));
     const std::string& real = reals.back();
+    const atomic_file::file_identity& file = files.back();
     if (real.empty()) continue;
-    if (const std::string* other = known.find(real)) {
+    if (const std::string* other = known.find(real, file)) {
       throw import_error(failure(name, "the text " + from + " is already in the table as " +
                                            *other +
                                            ", which names the same file; to import it again, "
                                            "write the texts back and empty the table first"));
     }
     for (std::size_t k = 0; k + 1 < reals.size(); ++k) {
-      if (reals[k] == real) {
+      if (reals[k] == real || (file.exists && files[k].exists && files[k].device == file.device &&
+                               files[k].inode == file.inode)) {
         throw import_error(failure(
             name, "the texts " + froms[k] + " and " + from + " of this file name the same file"));
       }
@@ -262,13 +332,36 @@ std::vector<std::string> check_text_files(const text_files& known, const std::st
   return reals;
 }
 
+// What the table records of the file of each text: the file imported when its From leads
+// to it, else no file at all, with a warning naming both, so that write-back never writes a
+// text into a file that it merely names (a colleague's original, a script).
+std::vector<text_file> bind_texts(lorvan_ui& ui, const std::string& name,
+                                  const atomic_file::file_identity& imported,
+                                  const std::vector<std::string>& froms) {
+  std::vector<text_file> files;
+  for (const std::string& from : froms) {
+    text_file file;
+    const atomic_file::file_identity named =
+        from.empty() ? atomic_file::file_identity{} : atomic_file::identify(from);
+    file.bound = named.exists && imported.exists && named.device == imported.device &&
+                 named.inode == imported.inode;
+    if (file.bound) file.identity = imported;
+    files.push_back(file);
+    if (file.bound || from.empty()) continue;
+    ui.show_message("Warning: the text " + from + " of the file " + name + " names " +
+                    (named.exists ? "another file than " + name : std::string("no file")) +
+                    ". It was imported, but write-back will leave it out.");
+  }
+  return files;
+}
+
 // Imports one file; `own_transaction` is false inside an import run, whose batch
 // transaction then holds the records (and is rolled back whole on broken_batch).
+// `name` is the file as the user named it, `file` where it is opened.
 std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
-                                       const std::filesystem::path& file, text_files& known,
-                                       bool own_transaction,
+                                       const std::filesystem::path& file, const std::string& name,
+                                       text_files& known, bool own_transaction,
                                        const record_progress& on_record = {}) {
-  const std::string name = file.string();
   if (!record_format::has_record_extension(file.filename().string())) {
     ui.show_message(not_a_record_file_message(name));
     return std::nullopt;
@@ -284,6 +377,7 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
   const std::int64_t next_id = table.last_id() + 1;
 
   // The whole file or nothing: a bad line leaves no half-imported text behind.
+  const atomic_file::file_identity imported = atomic_file::identify(file);
   const file_check found = check_file(file, name);
   constexpr std::int64_t largest_id = std::numeric_limits<std::int32_t>::max();
   if (found.records > 0 && next_id - 1 + static_cast<std::int64_t>(found.records) > largest_id) {
@@ -303,12 +397,15 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
     }
   }
   const std::vector<std::string> reals = check_text_files(known, name, found.froms);
+  const std::vector<text_file> files = bind_texts(ui, name, imported, found.froms);
   std::size_t added = 0;
   if (own_transaction) table.begin_transaction();
   try {
     added = insert_file(table, file, name, next_id, [&](std::size_t done) {
       if (on_record) on_record(done, found.records);
     });
+    for (std::size_t k = 0; k < files.size(); ++k)
+      if (!found.froms[k].empty()) table.record_file(found.froms[k], files[k]);
     if (on_record) on_record(added, found.records);
     if (own_transaction) table.commit_transaction();
   } catch (const std::exception& e) {
@@ -329,7 +426,7 @@ std::optional<std::size_t> import_file(lorvan_state& state, lorvan_ui& ui,
 std::optional<std::size_t> ImportRecordFile(lorvan_state& state, lorvan_ui& ui,
                                             const std::filesystem::path& file) {
   text_files known(*state.table);
-  return import_file(state, ui, file, known, true);
+  return import_file(state, ui, file, file.string(), known, true);
 }
 
 namespace {
@@ -345,7 +442,8 @@ std::string file_list(const std::vector<std::string>& files) {
 import_summary run_import(lorvan_state& state, lorvan_ui& ui,
                           const std::vector<std::filesystem::path>& files,
                           const std::function<void(const std::string&)>& on_caption,
-                          const std::function<void(const import_progress&)>& on_progress) {
+                          const std::function<void(const import_progress&)>& on_progress,
+                          const std::filesystem::path& folder) {
   import_summary summary;
   relation_table& table = *state.table;
   // Files go in batches of one transaction each; every file is checked whole before its
@@ -403,7 +501,8 @@ import_summary run_import(lorvan_state& state, lorvan_ui& ui,
       if (on_progress) on_progress({i, files.size(), done, total});
     };
     try {
-      if (auto added = import_file(state, ui, file, known, false, progress)) {
+      const std::filesystem::path opened = folder.empty() ? file : folder / file;
+      if (auto added = import_file(state, ui, opened, file.string(), known, false, progress)) {
         summary.records += *added;
         ++summary.imported;
         batch.push_back(file.string());

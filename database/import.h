@@ -57,10 +57,12 @@ struct import_progress {
 // in batches, each ending with the file that takes it past 100,000 records. When the table
 // cannot be written (a full disk), the open batch goes back whole and the run stops, saying
 // which files are in the table and which are not. `on_progress` hears of the records as
-// they go in.
+// they go in. Relative names are opened in `folder` when one is given, and named in
+// messages as they are given.
 import_summary run_import(lorvan_state& state, lorvan_ui& ui,
                           const std::vector<std::filesystem::path>& files,
                           const std::function<void(const std::string&)>& on_caption,
-                          const std::function<void(const import_progress&)>& on_progress = {});
+                          const std::function<void(const import_progress&)>& on_progress = {},
+                          const std::filesystem::path& folder = {});
 
 }  // namespace lorvan

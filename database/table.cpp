@@ -19,13 +19,27 @@ std::size_t index_of(std::string_view field) {
 
 }  // namespace
 
+namespace {
+
+// Made absolute once, at opening: the guards that keep reports off the database compare
+// against this name, and must still find the file after anything changes the current folder.
+std::filesystem::path absolute_path(const std::filesystem::path& database) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(database, ec);
+  return ec ? database : absolute;
+}
+
+}  // namespace
+
 relation_table::relation_table(const std::filesystem::path& database)
-    : store_(std::make_unique<table_store>(database, false)), path_(database) {
+    : path_(absolute_path(database)) {
+  store_ = std::make_unique<table_store>(path_, false);
   first();
 }
 
 relation_table::relation_table(const std::filesystem::path& database, read_only_t)
-    : store_(std::make_unique<table_store>(database, true)), path_(database) {
+    : path_(absolute_path(database)) {
+  store_ = std::make_unique<table_store>(path_, true);
   first();
 }
 
@@ -201,6 +215,14 @@ void relation_table::empty() {
   store_->clear();
   current_.reset();
   bof_ = eof_ = true;
+}
+
+std::optional<text_file> relation_table::recorded_file(const std::string& from) {
+  return store_->recorded_file(from);
+}
+
+void relation_table::record_file(const std::string& from, const text_file& file) {
+  store_->record_file(from, file);
 }
 
 std::optional<std::int32_t> relation_table::find(match kind, const std::string& value,

@@ -20,6 +20,10 @@ namespace lorvan {
 // --db PATH, else $LORVAN_DB, else $XDG_DATA_HOME/lorvan/Lorvan.db (~/.local/share/...).
 // Creates the default folder when missing.
 std::filesystem::path resolve_database_path(const std::optional<std::string>& db_option);
+// Why the database named by --db or $LORVAN_DB is a usage error (an empty name: what an unset
+// variable in a script gives, which must not quietly mean the default table); empty if it is
+// none.
+std::string database_path_usage_error(const std::optional<std::string>& db_option);
 
 class table_store;  // the engine behind the table
 
@@ -77,6 +81,11 @@ class relation_table {
 
   // Removes every record.
   void empty();
+
+  // The file recorded for the text `from`; none for a text imported by an earlier version.
+  std::optional<text_file> recorded_file(const std::string& from);
+  // Records (or replaces) the file of the text `from`.
+  void record_file(const std::string& from, const text_file& file);
 
   // Set-based steps that land where the record-by-record walk would. Each returns the Id
   // of the first record after (forward) or before (backward) `from` that matches, or none.

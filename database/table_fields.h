@@ -11,9 +11,19 @@
 #include <string_view>
 #include <variant>
 
+#include "common/atomic_file.h"
 #include "common/relation_record.h"
 
 namespace lorvan {
+
+// What the table knows of the file a text's records belong in: the file imported, as it was
+// then or after the text's last write-back.
+struct text_file {
+  // False when the text's From named no file at import, or another file than the one
+  // imported: write-back then never writes it.
+  bool bound = false;
+  atomic_file::file_identity identity;  // of that file, when bound
+};
 
 inline constexpr std::size_t table_field_count = 1 + record_format::field_count;
 

@@ -180,7 +180,40 @@ void table_store::update(std::int32_t id,
   }
 }
 
+std::optional<text_file> table_store::recorded_file(const std::string& from) {
+  sqlite3_stmt* s =
+      prepared("SELECT Device, Inode, Size, Modified FROM Lorvan_Files WHERE \"From\" = ?1");
+  statement_guard guard(s);
+  bind_bytes(s, 1, from);
+  if (!row(s)) return std::nullopt;
+  text_file file;
+  file.bound = sqlite3_column_type(s, 0) != SQLITE_NULL;
+  if (file.bound) {
+    file.identity.exists = true;
+    file.identity.device = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+    file.identity.inode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+    file.identity.size = static_cast<std::uint64_t>(sqlite3_column_int64(s, 2));
+    file.identity.modified_ns = sqlite3_column_int64(s, 3);
+  }
+  return file;
+}
+
+void table_store::record_file(const std::string& from, const text_file& file) {
+  sqlite3_stmt* s = prepared("INSERT OR REPLACE INTO Lorvan_Files VALUES (?1, ?2, ?3, ?4, ?5)");
+  statement_guard guard(s);
+  bind_bytes(s, 1, from);
+  if (file.bound) {
+    // The unsigned numbers of the system are kept bit for bit in SQLite's signed integers.
+    sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(file.identity.device));
+    sqlite3_bind_int64(s, 3, static_cast<sqlite3_int64>(file.identity.inode));
+    sqlite3_bind_int64(s, 4, static_cast<sqlite3_int64>(file.identity.size));
+    sqlite3_bind_int64(s, 5, file.identity.modified_ns);
+  }
+  done(s);
+}
+
 void table_store::clear() {
+  run("DELETE FROM Lorvan_Files");
   run("DELETE FROM Lorvan");
   // Hands the emptied pages back, so that an emptied table is a small file again.
   if (depth_ == 0) run("VACUUM");
@@ -345,6 +378,10 @@ void table_store::ensure_table(const std::string& name) {
     // Indexes that searches rely on, for a table made before they existed.
     create_indexes();
   }
+  // The file each text belongs in, so that write-back never replaces a file that changed
+  // since, or one that the text merely names. A table made before it gets it empty.
+  run("CREATE TABLE IF NOT EXISTS Lorvan_Files (\"From\" BLOB PRIMARY KEY, Device INTEGER, "
+      "Inode INTEGER, Size INTEGER, Modified INTEGER)");
   check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), "commit");
   run("PRAGMA journal_mode = PERSIST");
   // Room for the pages that imports and index lookups keep coming back to.

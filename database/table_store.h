@@ -35,7 +35,10 @@ class table_store {
   void insert(const record_values& values);
   // Writes the given fields of record `id`: all of them or, on failure, none.
   void update(std::int32_t id, const std::vector<std::pair<std::size_t, field_value>>& fields);
+  // Clears the records and the files recorded for their texts.
   void clear();
+  std::optional<text_file> recorded_file(const std::string& from);
+  void record_file(const std::string& from, const text_file& file);
   // A transaction begun inside another is a savepoint: rolling it back undoes only its own
   // work, committing it hands its work to the enclosing one.
   void begin();

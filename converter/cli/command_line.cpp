@@ -13,10 +13,10 @@
 #include "converter/cli/help.h"
 #include "converter/evaluate/evaluation.h"
 #include "converter/evaluate/relation_classes.h"
+#include "converter/evaluate/score_files.h"
 #include "converter/formats.h"
 #include "converter/model.h"
 #include "converter/run.h"
-#include "converter/writers/output_file.h"
 
 namespace tessmark {
 
@@ -84,22 +84,20 @@ int check_files(const std::vector<std::string>& files, const conversion_options&
 }
 
 // Scores the gold FILEs against their predictions; the figures on `out`, pairs left out on
-// `err`.
+// `err`, the tables and the page into their files.
 int evaluate_files(const std::vector<std::string>& gold_files, const conversion_options& options,
-                   const std::string& predictions, const std::string& per_document,
+                   const std::string& predictions, const evaluate::score_files& files,
                    const std::string& classes_file, std::ostream& out, std::ostream& err) {
   try {
     const evaluate::relation_classes classes = classes_file.empty()
                                                    ? evaluate::relation_classes{}
                                                    : evaluate::read_relation_classes(classes_file);
-    const evaluate::evaluation result =
-        evaluate::evaluate_files(gold_files, predictions, options, classes);
+    const evaluate::evaluation result = evaluate::evaluate_files(
+        gold_files, predictions, options, classes, evaluate::wants_pictures(files));
     for (const std::string& line : result.left_out) err << line << '\n';
     out << evaluate::format_summary(result.scored.size(), result.left_out.size(), result.total)
         << std::flush;
-    if (!per_document.empty()) {
-      write_whole_file(per_document, evaluate::format_per_document(result.scored));
-    }
+    evaluate::write_score_files(files, result);
     return result.left_out.empty() ? exit_done : exit_run_failed;
   } catch (const std::exception& error) {
     err << "tessmark: " << error.what() << std::endl;
@@ -181,7 +179,8 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
   bool quiet = false;
   bool check = false, werror = false;
   bool evaluate = false;
-  std::string predictions, per_document, classes_file;
+  std::string predictions, classes_file;
+  evaluate::score_files score_files;
   std::vector<std::string> files, named_files;
 
   bool options_done = false;
@@ -258,9 +257,11 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       if (!fs::is_directory(absolute_from(start, predictions), error)) {
         return usage_error("--evaluate: '" + predictions + "' is not a directory");
       }
-    } else if (arg == "--per-document") {
-      if (!take_value(per_document)) return usage_error("--per-document needs a file path");
-      per_document = absolute_from(start, per_document);
+    } else if (const evaluate::score_file_row* row =
+                   arg.rfind("--", 0) == 0 ? evaluate::find_score_file(arg.substr(2)) : nullptr) {
+      std::string& path = score_files.*row->path;
+      if (!take_value(path)) return usage_error(arg + " needs a file path");
+      path = absolute_from(start, path);
     } else if (arg == "--relation-classes") {
       if (!take_value(classes_file)) return usage_error("--relation-classes needs a file path");
     } else if (arg.rfind("-j", 0) == 0) {
@@ -305,7 +306,11 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
   options.files = files;
   const std::vector<sub_option_row> given = given_sub_options(options);
   if (werror && !check) return usage_error("--werror goes with --check");
-  if (!evaluate && !per_document.empty()) return usage_error("--per-document goes with --evaluate");
+  for (const evaluate::score_file_row& row : evaluate::score_file_rows()) {
+    if (!evaluate && !(score_files.*row.path).empty()) {
+      return usage_error("--" + row.option + " goes with --evaluate");
+    }
+  }
   if (!evaluate && !classes_file.empty() && !options.wants("disrpt")) {
     return usage_error("--relation-classes goes with --evaluate or --disrpt");
   }
@@ -314,7 +319,7 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       return usage_error("--evaluate writes no outputs; give it without --check and the actions");
     }
     if (named_files.empty()) return usage_error("--evaluate needs at least one gold FILE");
-    return evaluate_files(named_files, options, predictions, per_document, classes_file, out, err);
+    return evaluate_files(named_files, options, predictions, score_files, classes_file, out, err);
   }
   if (std::string problem = source_problem(options); !problem.empty()) {
     return usage_error(problem);

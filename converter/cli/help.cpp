@@ -1,5 +1,6 @@
 #include "converter/cli/help.h"
 
+#include "converter/evaluate/score_files.h"
 #include "converter/formats.h"
 
 namespace tessmark {
@@ -70,9 +71,9 @@ std::string help_text() {
                "nuclearity, relation and both, micro-averaged, on stdout.\n"
                "Pairs that cannot be scored are listed on stderr and left out\n"
                "(exit status 1); not with the actions above");
-  add_help_row(out, "--per-document OUT",
-               "with --evaluate: write the counts of each FILE and their sums\n"
-               "into OUT, a tab-separated table");
+  for (const evaluate::score_file_row& row : evaluate::score_file_rows()) {
+    add_help_row(out, "--" + row.option + " OUT", row.help);
+  }
   add_help_row(out, "--relation-classes MAP",
                "with --evaluate: map relation names before comparing, one\n"
                "\"name<TAB>class\" a line (names not listed stay as they are);\n"
@@ -87,9 +88,9 @@ std::string help_text() {
                "dis_relations.txt) into DIR, an existing folder (default: the\n"
                "current directory); FILEs stay relative to the current directory");
   add_help_row(out, "-j N",
-               "convert N FILEs at once (default: one per core); whatever N\n"
-               "is, the outputs, the log and the messages are those of one\n"
-               "FILE after the other");
+               "convert N FILEs at once, or score N pairs with --evaluate\n"
+               "(default: one per core); whatever N is, the outputs, the log\n"
+               "and the messages are those of one FILE after the other");
   add_help_row(out, "--quiet", "do not print the conversion log");
   add_help_row(out, "--help", "show this text");
   out += R"(

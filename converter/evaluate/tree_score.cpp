@@ -8,13 +8,6 @@ namespace tessmark::evaluate {
 
 namespace {
 
-// One scored item: the span in key units and what the metric compares besides it.
-struct item {
-  int first = 0, last = 0;
-  std::string nuclearity;
-  std::string relation;
-};
-
 std::vector<std::string> tokens_of(const std::vector<std::string>& texts,
                                    std::vector<std::pair<int, int>>* ranges) {
   std::vector<std::string> tokens;
@@ -48,7 +41,81 @@ const std::string& mapped(const std::string& relation, const relation_classes& c
   return found == classes.end() ? relation : found->second;
 }
 
-// The segments under each node, first and last, by index.
+void collect(const scored_tree& tree, const span_keys& keys, const relation_classes& classes,
+             std::vector<scored_item>& rst_parseval, std::vector<scored_item>& original) {
+  const std::vector<std::pair<int, int>> extent = extents(tree);
+  std::vector<int> stack{tree.root};
+  while (!stack.empty()) {
+    const int k = stack.back();
+    stack.pop_back();
+    const tree_node& n = tree.nodes[k];
+    const auto [first, last] = keys(extent[k].first, extent[k].second);
+    if (k != tree.root) {
+      rst_parseval.push_back(
+          {first, last, n.satellite ? "S" : "N", mapped(n.relation, classes), k});
+    }
+    if (n.children.size() == 2) {
+      const tree_node& left = tree.nodes[n.children[0]];
+      const tree_node& right = tree.nodes[n.children[1]];
+      std::string nuclearity =
+          std::string(left.satellite ? "S" : "N") + (right.satellite ? "S" : "N");
+      const std::string& relation = left.relation != "span" ? left.relation : right.relation;
+      original.push_back({first, last, std::move(nuclearity), mapped(relation, classes), k});
+    }
+    for (int child : n.children) stack.push_back(child);
+  }
+}
+
+// How many items of `a` find a partner in `b` that agrees on what `key` picks; each item
+// pairs at most once.
+template <typename Key>
+long matches(const std::vector<scored_item>& a, const std::vector<scored_item>& b, Key key) {
+  using key_type = decltype(key(a.front()));
+  std::vector<key_type> left, right;
+  for (const scored_item& i : a) left.push_back(key(i));
+  for (const scored_item& i : b) right.push_back(key(i));
+  std::sort(left.begin(), left.end());
+  std::sort(right.begin(), right.end());
+  long count = 0;
+  auto l = left.begin();
+  auto r = right.begin();
+  while (l != left.end() && r != right.end()) {
+    if (*l < *r) {
+      ++l;
+    } else if (*r < *l) {
+      ++r;
+    } else {
+      ++count;
+      ++l;
+      ++r;
+    }
+  }
+  return count;
+}
+
+metric_counts count(const std::vector<scored_item>& gold,
+                    const std::vector<scored_item>& predicted) {
+  metric_counts c;
+  c.gold = static_cast<long>(gold.size());
+  c.predicted = static_cast<long>(predicted.size());
+  if (gold.empty() || predicted.empty()) return c;
+  c.span = matches(gold, predicted,
+                   [](const scored_item& i) { return std::make_pair(i.first, i.last); });
+  c.nuclearity = matches(gold, predicted, [](const scored_item& i) {
+    return std::make_tuple(i.first, i.last, std::string_view(i.nuclearity));
+  });
+  c.relation = matches(gold, predicted, [](const scored_item& i) {
+    return std::make_tuple(i.first, i.last, std::string_view(i.relation));
+  });
+  c.full = matches(gold, predicted, [](const scored_item& i) {
+    return std::make_tuple(i.first, i.last, std::string_view(i.nuclearity),
+                           std::string_view(i.relation));
+  });
+  return c;
+}
+
+}  // namespace
+
 std::vector<std::pair<int, int>> extents(const scored_tree& tree) {
   std::vector<std::pair<int, int>> extent(tree.nodes.size(), {-1, -1});
   std::vector<std::pair<int, bool>> stack{{tree.root, false}};
@@ -73,78 +140,6 @@ std::vector<std::pair<int, int>> extents(const scored_tree& tree) {
   }
   return extent;
 }
-
-void collect(const scored_tree& tree, const span_keys& keys, const relation_classes& classes,
-             std::vector<item>& rst_parseval, std::vector<item>& original) {
-  const std::vector<std::pair<int, int>> extent = extents(tree);
-  std::vector<int> stack{tree.root};
-  while (!stack.empty()) {
-    const int k = stack.back();
-    stack.pop_back();
-    const tree_node& n = tree.nodes[k];
-    const auto [first, last] = keys(extent[k].first, extent[k].second);
-    if (k != tree.root) {
-      rst_parseval.push_back({first, last, n.satellite ? "S" : "N", mapped(n.relation, classes)});
-    }
-    if (n.children.size() == 2) {
-      const tree_node& left = tree.nodes[n.children[0]];
-      const tree_node& right = tree.nodes[n.children[1]];
-      std::string nuclearity =
-          std::string(left.satellite ? "S" : "N") + (right.satellite ? "S" : "N");
-      const std::string& relation = left.relation != "span" ? left.relation : right.relation;
-      original.push_back({first, last, std::move(nuclearity), mapped(relation, classes)});
-    }
-    for (int child : n.children) stack.push_back(child);
-  }
-}
-
-// How many items of `a` find a partner in `b` that agrees on what `key` picks; each item
-// pairs at most once.
-template <typename Key>
-long matches(const std::vector<item>& a, const std::vector<item>& b, Key key) {
-  using key_type = decltype(key(a.front()));
-  std::vector<key_type> left, right;
-  for (const item& i : a) left.push_back(key(i));
-  for (const item& i : b) right.push_back(key(i));
-  std::sort(left.begin(), left.end());
-  std::sort(right.begin(), right.end());
-  long count = 0;
-  auto l = left.begin();
-  auto r = right.begin();
-  while (l != left.end() && r != right.end()) {
-    if (*l < *r) {
-      ++l;
-    } else if (*r < *l) {
-      ++r;
-    } else {
-      ++count;
-      ++l;
-      ++r;
-    }
-  }
-  return count;
-}
-
-metric_counts count(const std::vector<item>& gold, const std::vector<item>& predicted) {
-  metric_counts c;
-  c.gold = static_cast<long>(gold.size());
-  c.predicted = static_cast<long>(predicted.size());
-  if (gold.empty() || predicted.empty()) return c;
-  c.span = matches(gold, predicted, [](const item& i) { return std::make_pair(i.first, i.last); });
-  c.nuclearity = matches(gold, predicted, [](const item& i) {
-    return std::make_tuple(i.first, i.last, std::string_view(i.nuclearity));
-  });
-  c.relation = matches(gold, predicted, [](const item& i) {
-    return std::make_tuple(i.first, i.last, std::string_view(i.relation));
-  });
-  c.full = matches(gold, predicted, [](const item& i) {
-    return std::make_tuple(i.first, i.last, std::string_view(i.nuclearity),
-                           std::string_view(i.relation));
-  });
-  return c;
-}
-
-}  // namespace
 
 token_mismatch::token_mismatch(std::size_t token, std::string gold, std::string predicted)
     : std::runtime_error("the texts differ at token " + std::to_string(token)),
@@ -207,6 +202,11 @@ void binarise_satellites(scored_tree& tree) {
 
 document_score score_trees(const scored_tree& gold, const scored_tree& predicted,
                            const relation_classes& classes) {
+  return count_matches(collect_items(gold, predicted, classes));
+}
+
+pair_items collect_items(const scored_tree& gold, const scored_tree& predicted,
+                         const relation_classes& classes) {
   span_keys gold_keys, predicted_keys;
   if (gold.segment_texts != predicted.segment_texts) {
     const std::vector<std::string> a = tokens_of(gold.segment_texts, &gold_keys.of_segment);
@@ -220,10 +220,16 @@ document_score score_trees(const scored_tree& gold, const scored_tree& predicted
                            k < b.size() ? b[k] : std::string());
     }
   }
-  std::vector<item> gold_rst, gold_original, predicted_rst, predicted_original;
-  collect(gold, gold_keys, classes, gold_rst, gold_original);
-  collect(predicted, predicted_keys, classes, predicted_rst, predicted_original);
-  return {count(gold_rst, predicted_rst), count(gold_original, predicted_original)};
+  pair_items items;
+  collect(gold, gold_keys, classes, items.gold_rst_parseval, items.gold_original);
+  collect(predicted, predicted_keys, classes, items.predicted_rst_parseval,
+          items.predicted_original);
+  return items;
+}
+
+document_score count_matches(const pair_items& items) {
+  return {count(items.gold_rst_parseval, items.predicted_rst_parseval),
+          count(items.gold_original, items.predicted_original)};
 }
 
 figures percentages(long matches, long gold, long predicted) {

@@ -12,7 +12,7 @@
 namespace tessmark::evaluate {
 
 // A node of a tree to score, as the .dis writers lay it out: a segment (`segment` >= 0, its
-// 0-based number in text order) or a group of children in text order. `satellite` and
+// 0-based place among the text's segments) or a group of children in text order. `satellite` and
 // `relation` say how the node stands to its parent ("span" for the nucleus of a span).
 struct tree_node {
   int segment = -1;
@@ -21,7 +21,8 @@ struct tree_node {
   std::vector<int> children;  // indexes into scored_tree::nodes
 };
 
-// One annotation's tree and the texts of its segments, in text order.
+// One annotation's tree and the texts of all its segments in text order, also those the tree
+// leaves out (a title without a relation), so that two annotations align on their whole texts.
 struct scored_tree {
   std::vector<tree_node> nodes;
   int root = -1;
@@ -64,9 +65,28 @@ struct document_score {
   metric_counts rst_parseval, original_parseval;
 };
 
+// One item of a metric: its span in key units (segments or tokens), what the metric compares
+// besides it, and the node of its tree that gives it.
+struct scored_item {
+  int first = 0, last = 0;
+  std::string nuclearity;  // "N" or "S"; for original Parseval "NS", "SN" or "NN"
+  std::string relation;    // after the relation classes
+  int node = -1;           // index into scored_tree::nodes
+};
+
+// The items of both metrics on both sides of one pair.
+struct pair_items {
+  std::vector<scored_item> gold_rst_parseval, predicted_rst_parseval;
+  std::vector<scored_item> gold_original, predicted_original;
+};
+
 // Relation names mapped before comparing (e.g. to the 18 RST-DT classes); names not listed
 // stay as they are.
 using relation_classes = std::unordered_map<std::string, std::string>;
+
+// The segments under each node, first and last (0-based), by node index; {-1, -1} for the
+// nodes the root does not reach.
+std::vector<std::pair<int, int>> extents(const scored_tree& tree);
 
 // Makes every node binary: a node with one nucleus and several satellites takes the satellites
 // on the left of the nucleus first, from the nucleus outward, then those on the right, each
@@ -80,6 +100,13 @@ void binarise_satellites(scored_tree& tree);
 // when the token sequences differ.
 document_score score_trees(const scored_tree& gold, const scored_tree& predicted,
                            const relation_classes& classes);
+
+// The items that score_trees counts, with the same spans; throws token_mismatch alike.
+pair_items collect_items(const scored_tree& gold, const scored_tree& predicted,
+                         const relation_classes& classes);
+
+// The matches among the items of a pair, metric by metric.
+document_score count_matches(const pair_items& items);
 
 // F1, precision and recall in percent; 0 items on both sides give no figure.
 struct figures {

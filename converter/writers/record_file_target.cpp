@@ -65,14 +65,7 @@ std::string read_old_record_file(const std::string& path, old_record_file& old,
 }
 
 std::string backup_name(const std::string& input_path, int n) {
-  const fs::path input(input_path);
-  std::string name = input.filename().string() + ".annotations-" + std::to_string(n) + ".bak";
-  constexpr std::string_view record_mark = ".lorvan";
-  for (std::size_t at = name.find(record_mark); at != std::string::npos;
-       at = name.find(record_mark, at + 1)) {
-    name[at] = '_';
-  }
-  return (input.parent_path() / name).string();
+  return record_format::backup_name(input_path, n);
 }
 
 std::string keep_backup(const std::string& input_path, const std::string& record_path) {

@@ -237,7 +237,12 @@ const subcommand subcommands[] = {
      "OUT is written whole or not at all, and never over either table. An empty table\n"
      "writes nothing and exits 1.",
      cmd_compare},
-    {"writeback", "writeback", "Rewrite every text's relation record file from the table.",
+    {"writeback", "writeback [--replace-changed]",
+     "Rewrite every text's relation record file from the table: all records with the\n"
+     "same From, in Id order. A file that changed since it was imported or last written\n"
+     "(converted again, edited) is left as it is and named, and the exit status is 1;\n"
+     "with --replace-changed it is kept as a backup (FILE.annotations-N.bak) and written.\n"
+     "A text whose From did not name the file it was imported from is never written.",
      cmd_writeback},
     {"empty", "empty --yes [--save]",
      "Remove every record; with --save, write the texts back first. When the store\n"
@@ -291,6 +296,7 @@ int run(int argc, char** argv) {
       break;
     }
   }
+  if (std::string why = database_path_usage_error(db_option); !why.empty()) throw usage_error{why};
   if (i >= args.size()) throw usage_error{"no command given"};
   const std::string name = args[i];
   arguments rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
@@ -309,7 +315,13 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return lorvan::cli::run(argc, argv);
+    const int status = lorvan::cli::run(argc, argv);
+    // A result that could not be written (a full disk, /dev/full) is no success.
+    if (!std::cout.flush()) {
+      std::cerr << "lorvan: cannot write to standard output\n";
+      return 1;
+    }
+    return status;
   } catch (const lorvan::cli::usage_error& e) {
     std::cerr << "lorvan: " << e.message << "\nTry 'lorvan --help'.\n";
     return 2;

@@ -96,11 +96,17 @@ int cmd_compare(const fs::path& database, const arguments& args) {
 }
 
 int cmd_writeback(const fs::path& database, const arguments& args) {
-  if (!args.empty()) return usage("writeback takes no arguments");
+  bool replace_changed = false;
+  for (const auto& a : args) {
+    if (a == "--replace-changed")
+      replace_changed = true;
+    else
+      return usage("writeback: unexpected argument '" + a + "'");
+  }
   lorvan_state state = open_state(database);
   if (state.table->is_empty()) return 0;
   command_ui ui(false, false);
-  store_outcome outcome = StoreData(state, ui);
+  store_outcome outcome = StoreData(state, ui, replace_changed);
   return outcome.completed && outcome.left_out.empty() ? 0 : 1;
 }
 

@@ -1,29 +1,15 @@
 #include "database/reports/report_file.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 #include <streambuf>
 
 #include "common/atomic_file.h"
+#include "common/same_file.h"
 
 namespace lorvan {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The same file by device and inode when both exist, else the same path once made
-// absolute and normalised (a journal that is not there yet).
-bool same_file(const fs::path& a, const fs::path& b) {
-  struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  std::error_code ec1, ec2;
-  const fs::path na = fs::weakly_canonical(fs::absolute(a), ec1);
-  const fs::path nb = fs::weakly_canonical(fs::absolute(b), ec2);
-  if (ec1 || ec2) return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
-  return na == nb;
-}
 
 // The report writers stream; the whole-file writer buffers, so each piece is handed on as is.
 class writer_buffer : public std::streambuf {

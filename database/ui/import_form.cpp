@@ -5,8 +5,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -25,8 +27,8 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
-    : QDialog(parent), state_(state), ui_(ui) {
+TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, fs::path& last_folder, QWidget* parent)
+    : QDialog(parent), state_(state), ui_(ui), last_folder_(last_folder) {
   setObjectName(QStringLiteral("ImportForm"));
   setWindowTitle(QString::fromLatin1(dialog_caption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -38,12 +40,6 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
                                 {{QStringLiteral("Lorvan files"), QStringLiteral("*.lorvan")},
                                  {QStringLiteral("All files"), QStringLiteral("*.*")}},
                                 281);
-  // The names are imported relative to the folder, as the dialog has always resolved them.
-  browser_->accept_folder = [](const fs::path& folder) {
-    std::error_code error;
-    fs::current_path(folder, error);
-    return !error;
-  };
   browser_->files()->setSelectionMode(QAbstractItemView::ExtendedSelection);
   import_ = new QPushButton(QStringLiteral("Import"), this);
   import_->setObjectName(QStringLiteral("Button1"));
@@ -73,6 +69,12 @@ TImportForm::TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent)
 
   std::error_code error;
   change_folder(fs::current_path(error));
+  // The current folder stays where the program started: the database and the texts may be
+  // named relative to it. A folder chosen here is only remembered for the other dialogs.
+  browser_->accept_folder = [this](const fs::path& folder) {
+    last_folder_ = folder;
+    return true;
+  };
   setFixedSize(scaled(440), scaled(360));
 }
 
@@ -87,16 +89,26 @@ QString TImportForm::folder() const { return browser_->folder(); }
 void TImportForm::reload_files() { browser_->reload_files(); }
 
 void TImportForm::showEvent(QShowEvent* event) {
-  // Files may have appeared since the last showing (a new conversion); the folder is made
-  // current again because the save dialog or another program may have moved it.
+  // Folders and files may have appeared or gone since the last showing (a new conversion),
+  // so the folder is read again; the selected names stay selected. A folder that has gone
+  // gives way to the one the program started in.
+  std::vector<QByteArray> selected;
+  for (const QListWidgetItem* item : browser_->files()->selectedItems())
+    selected.push_back(item->data(Qt::UserRole).toByteArray());
+  const std::function<bool(const fs::path&)> remember = std::move(browser_->accept_folder);
   std::error_code error;
-  fs::current_path(browser_->folder_path(), error);
-  if (error) change_folder(fs::current_path(error));
-  reload_files();
+  if (!change_folder(folder_path())) change_folder(fs::current_path(error));
+  browser_->accept_folder = remember;
+  for (int row = 0; row < browser_->files()->count(); ++row) {
+    QListWidgetItem* item = browser_->files()->item(row);
+    const QByteArray name = item->data(Qt::UserRole).toByteArray();
+    item->setSelected(std::find(selected.begin(), selected.end(), name) != selected.end());
+  }
   QDialog::showEvent(event);
 }
 
 void TImportForm::Button1Click() {
+  last_folder_ = folder_path();
   setEnabled(false);
   import_->setText(QStringLiteral("Wait..."));
   import_->repaint();
@@ -109,6 +121,8 @@ void TImportForm::Button1Click() {
   // The same run as `lorvan import`: each failing file ends with its message and the other
   // selected files still come in; the search lists are refilled and "Done!" is shown.
   try {
+    // Named as the list shows them, and opened in the dialog's folder: the current folder is
+    // not the dialog's.
     run_import(
         state_, ui_, files,
         [this](const std::string& caption) {
@@ -120,7 +134,8 @@ void TImportForm::Button1Click() {
           if (!progress_->isVisible()) progress_->show();
           progress_->setValue(int(1000.0 * (double(p.file) + in_file) / double(p.files)));
           progress_->repaint();
-        });
+        },
+        folder_path());
   } catch (const std::exception& error) {
     ui_.show_message(error.what());
   }

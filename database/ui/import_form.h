@@ -1,7 +1,8 @@
 // The import dialog: a location, a folder and the relation record files in it, of which the
-// annotator selects any number and imports them. Choosing a folder makes it the current
-// directory, and the file names are imported relative to it. Paths are bytes: a folder or
-// file whose name is not valid UTF-8 is listed (shown as ISO-8859-1) and imported as well.
+// annotator selects any number and imports them. The files are opened in the chosen folder,
+// which is remembered for the other dialogs; the current directory never changes. Paths are bytes:
+// a folder or file whose name is not valid UTF-8 is listed (shown as ISO-8859-1) and imported as
+// well.
 #pragma once
 
 #include <QDialog>
@@ -20,9 +21,11 @@ class folder_browser;
 
 class TImportForm : public QDialog {
  public:
-  TImportForm(lorvan_state& state, lorvan_ui& ui, QWidget* parent = nullptr);
+  // `last_folder` is set to each folder the user chooses here.
+  TImportForm(lorvan_state& state, lorvan_ui& ui, std::filesystem::path& last_folder,
+              QWidget* parent = nullptr);
 
-  // Shows this folder (and makes it the current directory); false when it is no folder.
+  // Shows this folder; false when it is no folder.
   bool change_folder(const std::filesystem::path& path);
   bool change_folder(const QString& path);
   const std::filesystem::path& folder_path() const;
@@ -45,6 +48,7 @@ class TImportForm : public QDialog {
   folder_browser* browser_;  // DriveComboBox1, DirectoryListBox1, FileListBox1, FilterComboBox1
   QPushButton* import_;      // Button1
   QProgressBar* progress_;
+  std::filesystem::path& last_folder_;
 };
 
 }  // namespace lorvan::ui

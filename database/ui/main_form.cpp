@@ -143,7 +143,7 @@ TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, file_chooser* cho
     messages = own_messages_.get();
   }
   if (!chooser) {
-    own_chooser_ = std::make_unique<file_dialogs>(this);
+    own_chooser_ = std::make_unique<file_dialogs>(this, dialog_folder_);
     chooser = own_chooser_.get();
   }
   chooser_ = chooser;
@@ -166,7 +166,7 @@ TMainForm::TMainForm(lorvan_state& state, lorvan_ui* messages, file_chooser* cho
 
   tree_view_ = new tree_view(state_, this);
   about_form_ = new TAboutForm(this);
-  import_form_ = new TImportForm(state_, *port_, this);
+  import_form_ = new TImportForm(state_, *port_, dialog_folder_, this);
 
   adjustSize();
   setFixedSize(size());

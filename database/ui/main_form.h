@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,6 +109,8 @@ class TMainForm : public QMainWindow {
   void show_marker_highlights();
 
   lorvan_state& state_;
+  // The folder last chosen in any of the window's dialogs; empty until one is chosen.
+  std::filesystem::path dialog_folder_;
   std::unique_ptr<lorvan_ui> own_messages_;
   std::unique_ptr<file_chooser> own_chooser_;
   file_chooser* chooser_;

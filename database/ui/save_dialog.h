@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,16 +54,19 @@ class TSaveDialog : public QDialog {
   std::optional<std::string> chosen_;
 };
 
-// The window's file_chooser: TSaveDialog for saving or opening, on the current folder.
-// Returns the path in the bytes of file names.
+// The window's file_chooser: TSaveDialog for saving or opening, on `last_folder` (the current
+// folder while it is empty), which then holds the folder the dialog ended in. Returns the
+// path in the bytes of file names.
 class file_dialogs : public file_chooser {
  public:
-  explicit file_dialogs(QWidget* owner) : owner_(owner) {}
+  file_dialogs(QWidget* owner, std::filesystem::path& last_folder)
+      : owner_(owner), last_folder_(last_folder) {}
   std::optional<std::string> choose_save_file() override;
   std::optional<std::string> choose_table_file() override;
 
  private:
   QPointer<QWidget> owner_;
+  std::filesystem::path& last_folder_;
 };
 
 }  // namespace lorvan::ui

@@ -17,6 +17,10 @@ gui_arguments parse_gui_arguments(const std::vector<std::string>& args) {
       return result;
     }
   }
+  if (result.error.empty() && !result.help) {
+    if (std::string why = database_path_usage_error(result.database); !why.empty())
+      result.error = why + "\n" + gui_usage;
+  }
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "../writers/file_text.h"
+#include "converter/evaluate/relation_report.h"
+#include "converter/evaluate/score_files.h"
 
 namespace {
 
@@ -69,6 +71,44 @@ TEST(Evaluation, PairsThatCannotBeScoredAreLeftOutWithTheirReason) {
           fixture + "f.rs3: several roots (segments 1 and 3); it is not one tree"}));
 }
 
+// A Potsdam commentary leaves its title (segment 1) out of the tree, where parsers attach it.
+// Both texts align on all their segments; the nodes a tree has beyond the other's are items
+// without a partner, on whichever side they are.
+TEST(Evaluation, ASegmentOutsideOneTreeIsScoredAsItsSideHasIt) {
+  // g: gold (2 N span, 3 S elaboration) beside the title; prediction
+  // (1 S preparation, (2 N span, 3 S elaboration)). h: the same the other way round.
+  const evaluation result =
+      evaluate_files({fixture + "g.rs3", fixture + "h.rs3"}, fixture + "pred", rs3(), {});
+  EXPECT_TRUE(result.left_out.empty()) << result.left_out.front();
+  ASSERT_EQ(result.scored.size(), 2u);
+  EXPECT_EQ(counts(result.scored[0].score.rst_parseval), (std::vector<long>{2, 4, 2, 2, 2, 2}));
+  EXPECT_EQ(counts(result.scored[0].score.original_parseval),
+            (std::vector<long>{1, 2, 1, 1, 1, 1}));
+  EXPECT_EQ(counts(result.scored[1].score.rst_parseval), (std::vector<long>{4, 2, 2, 2, 2, 2}));
+  EXPECT_EQ(counts(result.scored[1].score.original_parseval),
+            (std::vector<long>{2, 1, 1, 1, 1, 1}));
+}
+
+// Scoring on several threads changes nothing: every table, the page and the pairs left out
+// come out as on one thread, in the order the files were given.
+TEST(Evaluation, EveryCoreGivesWhatOneThreadGives) {
+  std::vector<std::string> files;
+  for (const char* name : {"a", "d", "b", "c", "e", "f", "g", "h", "a"})
+    files.push_back(fixture + name + ".rs3");
+  auto everything = [&](unsigned jobs) {
+    tessmark::conversion_options options = rs3();
+    options.jobs = jobs;
+    const evaluation result = evaluate_files(files, fixture + "pred", options, {}, true);
+    std::string out = format_summary(result.scored.size(), result.left_out.size(), result.total);
+    for (const score_file_row& row : score_file_rows()) out += row.format(result);
+    for (const std::string& line : result.left_out) out += line + "\n";
+    return out;
+  };
+  const std::string one = everything(1);
+  EXPECT_NE(one.find("6 documents scored, 3 left out"), std::string::npos);
+  for (unsigned jobs : {2u, 4u, 16u}) EXPECT_EQ(everything(jobs), one) << jobs << " threads";
+}
+
 class EvaluateCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,8 +152,41 @@ TEST_F(EvaluateCommand, WritesTheTableAndExitsOneWhenAPairIsLeftOut) {
       << read_file(work_ / "stderr.out");
   for (const char* usage :
        {"--source rs3 --evaluate pred --xml", "--source rs3 --evaluate nowhere",
-        "--source rs3 --per-document t.tsv", "--source rs3 --evaluate pred --check"})
+        "--source rs3 --per-document t.tsv", "--source rs3 --evaluate pred --check",
+        "--source rs3 --per-relation r.tsv", "--source rs3 --confusion c.tsv",
+        "--source rs3 --html p.html", "--source rs3 --evaluate pred --html"})
     EXPECT_EQ(run_tessmark(work_, usage, {"b.rs3"}), 2) << usage;
+}
+
+// Every file of a run, written on two threads as on one; the tables are those of the library.
+TEST_F(EvaluateCommand, WritesEveryFileAlikeOnAnyNumberOfThreads) {
+  using outputs_test::read_file;
+  using outputs_test::run_tessmark;
+  const std::vector<std::string> names = {"a.rs3", "e.rs3", "b.rs3", "g.rs3"};
+  const char* outputs[] = {"d.tsv", "r.tsv", "c.tsv", "p.html"};
+  std::vector<std::string> first;
+  for (const char* jobs : {"-j 1", "-j 2"}) {
+    EXPECT_EQ(
+        run_tessmark(work_,
+                     std::string(jobs) + " --source rs3 --evaluate pred --per-document d.tsv "
+                                         "--per-relation r.tsv --confusion c.tsv --html p.html",
+                     names),
+        1);
+    std::vector<std::string> files;
+    for (const char* name : outputs) files.push_back(read_file(work_ / name));
+    files.push_back(read_file(work_ / "stderr.out"));
+    if (first.empty()) {
+      first = files;
+    } else {
+      EXPECT_EQ(files, first);
+    }
+  }
+  const evaluation result = evaluate_files(
+      {fixture + "a.rs3", fixture + "b.rs3", fixture + "g.rs3"}, fixture + "pred", rs3(), {});
+  EXPECT_EQ(first[1], format_per_relation(result.relations));
+  EXPECT_EQ(first[2], format_confusion(result.relations));
+  EXPECT_EQ(first[3].rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(first[4], "e.rs3: no prediction (pred/e.rs3 does not exist)\n");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "converter/conversion_log.h"
 #include "converter/evaluate/relation_classes.h"
+#include "converter/evaluate/relation_report.h"
+#include "converter/evaluate/relation_tally.h"
 #include "converter/evaluate/score_report.h"
 
 namespace {
@@ -100,6 +102,57 @@ TEST(TreeScore, HandWorkedPairAndMicroAverage) {
             "b.rs3\tOriginal-Parseval\t1\t1\t1\t1\t1\t1\n"
             "all\tRST-Parseval\t8\t8\t7\t4\t3\t3\n"
             "all\tOriginal-Parseval\t4\t4\t3\t2\t1\t1\n");
+}
+
+// The same pair (and b against itself) per relation and as confusion matrices, worked out on
+// paper. Relation matches: 1-2 span only; spans in both trees: 1-2 span/span, 1 attribution/joint,
+// 2 span/joint, 3 joint/elaboration, 4 joint/background, then 1 span/span, 2 elaboration/
+// elaboration of b.
+TEST(TreeScore, HandWorkedPairPerRelationAndAsConfusionMatrices) {
+  relation_tally tally = tally_relations(collect_items(gold_four(), predicted_four(), {}));
+  tally += tally_relations(collect_items(two_segments(), two_segments(), {}));
+  EXPECT_EQ(format_per_relation(tally),
+            "relation\tgold\tpredicted\tmatched\tprecision\trecall\tF\n"
+            "attribution\t1\t0\t0\tn/a\t0.00\t0.00\n"
+            "background\t0\t1\t0\t0.00\tn/a\t0.00\n"
+            "elaboration\t2\t2\t1\t50.00\t50.00\t50.00\n"
+            "joint\t2\t2\t0\t0.00\t0.00\t0.00\n"
+            "span\t3\t3\t2\t66.67\t66.67\t66.67\n"
+            "all\t8\t8\t3\t37.50\t37.50\t37.50\n");
+  EXPECT_EQ(format_confusion(tally),
+            "gold\\predicted\tattribution\tbackground\telaboration\tjoint\tspan\n"
+            "attribution\t0\t0\t0\t1\t0\n"
+            "background\t0\t0\t0\t0\t0\n"
+            "elaboration\t0\t0\t1\t0\t0\n"
+            "joint\t0\t1\t1\t0\t0\n"
+            "span\t0\t0\t0\t1\t2\n"
+            "\n"
+            "gold\\predicted\tN\tS\n"
+            "N\t3\t2\n"
+            "S\t1\t1\n");
+
+  // Relation classes rename the labels before anything is counted.
+  const relation_tally classed = tally_relations(
+      collect_items(gold_four(), predicted_four(), {{"joint", "Joint"}, {"attribution", "Joint"}}));
+  EXPECT_EQ(format_per_relation(classed),
+            "relation\tgold\tpredicted\tmatched\tprecision\trecall\tF\n"
+            "Joint\t3\t2\t1\t50.00\t33.33\t40.00\n"
+            "background\t0\t1\t0\t0.00\tn/a\t0.00\n"
+            "elaboration\t1\t1\t0\t0.00\t0.00\t0.00\n"
+            "span\t2\t2\t1\t50.00\t50.00\t50.00\n"
+            "all\t6\t6\t2\t33.33\t33.33\t33.33\n");
+}
+
+// A span found twice on one side (a segment without words, among token-keyed spans) pairs each
+// item at most once, in the matrix as in the relation counts.
+TEST(TreeScore, RepeatedSpansPairOnce) {
+  pair_items items;
+  items.gold_rst_parseval = {{0, 1, "N", "joint", 1}, {0, 1, "S", "result", 2}};
+  items.predicted_rst_parseval = {{0, 1, "S", "result", 1}};
+  const relation_tally tally = tally_relations(items);
+  EXPECT_EQ(tally.relations.at("result").matched, 1);
+  EXPECT_EQ(tally.relations.at("joint").matched, 0);
+  EXPECT_EQ(tally.relation_confusion, (confusion_counts{{{"result", "result"}, 1}}));
 }
 
 TEST(TreeScore, ATreeAgainstItselfScoresFullMarks) {

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -29,20 +30,23 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Runs lorvan with the arguments and `env` added to (or replacing in) the environment.
+// Runs lorvan with the arguments and `env` added to (or replacing in) the environment; a
+// name without "=" in `env` is removed from it.
 result run_lorvan(const scratch_dir& dir, std::vector<std::string> args,
                   const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), LORVAN_BIN);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_strings = env;
+  std::vector<std::string> env_strings;
+  for (const auto& own : env)
+    if (own.find('=') != std::string::npos) env_strings.push_back(own);
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
     for (const auto& own : env) {
-      replaced =
-          replaced || entry.substr(0, entry.find('=') + 1) == own.substr(0, own.find('=') + 1);
+      const std::string name = own.substr(0, own.find('='));
+      replaced = replaced || entry.substr(0, entry.find('=')) == name;
     }
     if (!replaced) env_strings.push_back(entry);
   }
@@ -93,7 +97,9 @@ TEST_F(CliTest, ImportReportsAndNumbersAcrossRuns) {
                        bad.string() + "\nImporting structure from " + refused.string() +
                        "\nImporting structure from " + a.string() +
                        "\nDone!\n2 records imported from 1 file\n");
-  EXPECT_EQ(r.err, "Error: the file " + bad.string() +
+  EXPECT_EQ(r.err, "Warning: the text /w/a.lorvan of the file " + a.string() +
+                       " names no file. It was imported, but write-back will leave it out.\n"
+                       "Error: the file " + bad.string() +
                        " could not be imported: line 2: L1 'one' is not a valid integer value. "
                        "No record of this file was imported.\nError: the file " +
                        refused.string() +
@@ -227,13 +233,34 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
 
 TEST_F(CliTest, DatabaseLocation) {
   auto data = dir.path() / "data";
-  auto r = run_lorvan(dir, {"lists"}, {"XDG_DATA_HOME=" + data.string(), "LORVAN_DB="});
+  auto r = run_lorvan(dir, {"lists"}, {"XDG_DATA_HOME=" + data.string(), "LORVAN_DB"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(data / "lorvan" / "Lorvan.db"));
+  // An empty name, as an unset variable in a script gives, is no way to ask for the default.
+  std::filesystem::remove_all(data);
+  r = run_lorvan(dir, {"lists"}, {"XDG_DATA_HOME=" + data.string(), "LORVAN_DB="});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("LORVAN_DB is set but empty"), std::string::npos) << r.err;
+  r = run_lorvan(dir, {"--db", "", "lists"}, {"XDG_DATA_HOME=" + data.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--db needs a PATH"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(data));
   auto env_db = dir.path() / "env.db";
   r = run_lorvan(dir, {"lists"}, {"LORVAN_DB=" + env_db.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(env_db));
+}
+
+// A result that cannot be written is no success.
+TEST_F(CliTest, PrintingCommandsFailWhenStandardOutputCannotBeWritten) {
+  import_two_texts();
+  for (const std::string args :
+       {"lists", "show 1", "search --relation C", "next-text", "prev-text --from 4", "--help"}) {
+    const std::string command = "'" + std::string(LORVAN_BIN) + "' --db '" + dir.db().string() +
+                                "' " + args + " >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+  }
 }
 
 TEST_F(CliTest, RefusedWhileAnotherProgramHoldsTheTable) {

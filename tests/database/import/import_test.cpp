@@ -124,14 +124,47 @@ TEST_F(ImportTest, FieldsAreStoredAsTheyStandWhateverTheLineBreaks) {
   EXPECT_EQ(state.table->value("H2"), field_value(std::int32_t{-7}));
 }
 
-TEST_F(ImportTest, ByteTwentySixEndsTheFile) {
-  // What follows a Ctrl-Z, even a line that holds no integers, is not read.
-  auto f = dir.write(
-      "z.lorvan", record_line("A", "f") + "\x1a" + record_line("C", "f") + "junk#no#integers\r\n");
-  auto s = import({f});
-  EXPECT_TRUE(s.all_imported());
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"Done!"});
-  EXPECT_EQ(rows(), std::vector<std::string>{"1 A f"});
+// A Ctrl-Z ends the file only where nothing but line breaks and further Ctrl-Zs follows it:
+// the records after it would be dropped here, and then cut from the file by write-back.
+// A byte-order mark is no part of the first Relation.
+TEST_F(ImportTest, CtrlZEndsTheFileOnlyAtItsEndAndAByteOrderMarkIsSkipped) {
+  struct ending_case {
+    const char* name;
+    std::string content;
+    std::string relations;  // of the records imported, or empty
+    std::string error;      // part of the message, or empty
+  };
+  const ending_case cases[] = {
+      {"end.lorvan", record_line("A", "f1") + "\x1a", "A", ""},
+      {"breaks.lorvan", record_line("A", "f2") + record_line("B", "f2") + "\x1a\r\n\x1a\x1a\n",
+       "AB", ""},
+      {"bom.lorvan", "\xEF\xBB\xBF" + record_line("A", "f3") + record_line("B", "f3"), "AB", ""},
+      {"follows.lorvan", record_line("A", "f4") + "\x1a" + record_line("C", "f4"), "",
+       "line 2: a Ctrl-Z (byte 26) ends the file there, but text follows it"},
+      {"inside.lorvan",
+       record_line("A", "f5") + record_line("B", "f5") + "R#\x1a\r\n" + record_line("C", "f5"), "",
+       "line 3: a Ctrl-Z (byte 26) ends the file there, but text follows it"},
+      {"cut.lorvan", record_line("A", "f6") + "R#False#\x1a", "",
+       "line 2 holds 2 \"#\", where a record holds exactly 18"},
+  };
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    state.table->empty();
+    const auto file = dir.write(c.name, c.content);
+    const auto s = import({file});
+    EXPECT_EQ(s.all_imported(), c.error.empty()) << c.name;
+    std::string relations;
+    state.table->scan([&](const record_values& r) {
+      relations += std::get<std::string>(r[1]);
+      return true;
+    });
+    EXPECT_EQ(relations, c.relations) << c.name;
+    ASSERT_FALSE(ui.messages.empty());
+    if (!c.error.empty())
+      EXPECT_NE(ui.messages[0].find(c.error), std::string::npos) << ui.messages[0];
+    else
+      EXPECT_EQ(ui.messages, std::vector<std::string>{"Done!"});
+  }
 }
 
 TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
@@ -146,8 +179,17 @@ TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
        "line 4: L1 'x1' is not a valid integer value"},
       {"blank.lorvan", record_line("A", "f", ""), "line 1: L1 '' is not a valid integer value"},
       {"short.lorvan", record_line("A", "f") + "Elab#False#False#---#NS#<1> a#1#1#",
-       "line 2: L2 ''"},
+       "line 2 holds 8 \"#\", where a record holds exactly 18"},
       {"huge.lorvan", record_line("A", "f", "99999999999"), "line 1: L1 '99999999999'"},
+      // Write-back writes 18 fields: what lies past them would be cut from the file.
+      {"hash.lorvan",
+       record_line("A", "f") + "A#False#False#---#NS#<1> a#1#1#<2> b#2#2#f#0#####see #4 above#\r\n",
+       "line 2 holds 19 \"#\", where a record holds exactly 18"},
+      {"after.lorvan",
+       record_line("A", "f") + "B#False#False#---#NS#<1> a#1#1#<2> b#2#2#f#0######tail\r\n",
+       "line 2 has text after its 18th \"#\""},
+      {"folder.lorvan", record_line("A", "f") + record_line("B", "/w/x.lorvan/"),
+       "line 2: From '/w/x.lorvan/' names a folder, not a file"},
   };
   int round = 0;
   for (const auto& c : cases) {
@@ -163,15 +205,15 @@ TEST_F(ImportTest, BadFileAddsNothingAndTheOthersAreImported) {
     EXPECT_EQ(ui.messages[1], "Done!");
   }
   // Only the good file's records, numbered without gaps.
-  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A g1", "2 A g2", "3 A g3", "4 A g4"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1 A g1", "2 A g2", "3 A g3", "4 A g4", "5 A g5",
+                                              "6 A g6", "7 A g7"}));
 }
 
-TEST_F(ImportTest, ShortLineMissingIntegersIsRefused) {
-  // Fields past the end of a short line are empty, and an empty integer field is no integer.
+TEST_F(ImportTest, ShortLineIsRefused) {
   auto f = dir.write("t.lorvan", "Elab#False#\r\n");
   auto s = import({f});
   EXPECT_EQ(s.failed, 1u);
-  EXPECT_NE(ui.messages[0].find("line 1: L1"), std::string::npos) << ui.messages[0];
+  EXPECT_NE(ui.messages[0].find("line 1 holds 2 \"#\""), std::string::npos) << ui.messages[0];
   EXPECT_TRUE(state.table->is_empty());
 }
 
@@ -331,6 +373,34 @@ TEST_F(ImportTest, OneFileUnderTwoSpellingsComesInOnce) {
   // A single file goes through the same test.
   EXPECT_THROW(ImportRecordFile(state, ui, dir.path() / "dotted.lorvan"), import_error);
   EXPECT_EQ(rows(), (std::vector<std::string>{"1 A " + x, "2 B " + x, "3 C " + z}));
+}
+
+// One folder under two mount points: the real paths differ, the file is one.
+TEST_F(ImportTest, OneFileUnderTwoMountPointsComesInOnce) {
+  const auto n = dir.path() / "n";
+  const auto bound = dir.path() / "bound";
+  std::filesystem::create_directories(n);
+  std::filesystem::create_directories(bound);
+  if (::mount(n.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+  struct unmount {
+    std::filesystem::path at;
+    ~unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount_later{bound};
+  const std::string x = (n / "x.lorvan").string();
+  const std::string y = (bound / "x.lorvan").string();
+  auto first = dir.write("n/x.lorvan", record_line("A", x));
+  ASSERT_TRUE(import({first}).all_imported());
+  // Converted again through the other mount point.
+  dir.write("bound/x.lorvan", record_line("A", y));
+  ui.messages.clear();
+  const auto s = import({bound / "x.lorvan"});
+  EXPECT_EQ(s.failed, 1u);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_NE(ui.messages[0].find("the text " + y + " is already in the table as " + x +
+                                ", which names the same file"),
+            std::string::npos)
+      << ui.messages[0];
 }
 
 TEST_F(ImportTest, AnImportThatWouldPassTheLargestIdIsRefused) {

@@ -74,7 +74,11 @@ class recording_ui : public lorvan_ui {
   std::vector<std::string> messages;
   std::vector<std::string> captions;
   bool answer = true;
-  void show_message(const std::string& text) override { messages.push_back(text); }
+  // Warnings of an import (a From that names no file, or another file) are kept apart.
+  void show_message(const std::string& text) override {
+    (text.starts_with("Warning: ") ? warnings : messages).push_back(text);
+  }
+  std::vector<std::string> warnings;
   bool ask_yes_no(const std::string&, const std::string&) override { return answer; }
   bool ask_ok_cancel(const std::string&, const std::string&) override { return answer; }
   void set_caption(const std::string& text) override { captions.push_back(text); }

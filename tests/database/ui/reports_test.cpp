@@ -14,6 +14,7 @@
 #include <set>
 
 #include "database/ui/folder_browser.h"
+#include "database/ui/import_form.h"
 #include "database/ui/save_dialog.h"
 #include "windows_fixture.h"
 
@@ -193,7 +194,8 @@ TEST_F(window_reports, CompareThroughTheDialogsWritesWhatTheCommandLineWrites) {
   driver.stop();
   EXPECT_EQ(step, 3);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"Done!"});
-  const std::string report = read_file(dir_ / "agreement.txt");
+  // The save dialog opened where the open dialog ended.
+  const std::string report = read_file(folder / "agreement.txt");
   EXPECT_NE(report.find("Other table: " + (folder / "bob.db").string() + "\r\n"), std::string::npos)
       << report;
 
@@ -202,6 +204,80 @@ TEST_F(window_reports, CompareThroughTheDialogsWritesWhatTheCommandLineWrites) {
                    (dir_ / "command_line.txt").string() + "'"),
             0);
   EXPECT_EQ(read_file(dir_ / "command_line.txt"), report);
+}
+
+// Choosing a folder in the import dialog, even one then cancelled, never moves the program's
+// current folder: a database named relative to it stays the file that the reports are kept
+// off, whatever name the save dialog gives it. The save dialog opens in the folder last
+// chosen in the import dialog.
+TEST_F(window_reports, AFolderChosenForImportNeverLetsAReportReplaceTheDatabase) {
+  fs::create_directories(dir_ / "db");
+  fs::create_directories(dir_ / "texts");
+  const fs::path texts = dir_ / "texts";
+  const fs::path database = dir_ / "db" / "t.db";
+  QDir::setCurrent(QString::fromStdString(dir_.string()));
+  {
+    lorvan_state filling;
+    filling.table = std::make_unique<relation_table>(database);
+    ImportRecordFile(filling, ui_, write_records("texts/a.lorvan", {record_line{}}));
+  }
+  program_ = start_lorvan("db/t.db", &ui_, nullptr);
+  TMainForm& form = *program_->main_form;
+  form.show();
+  EXPECT_EQ(table().path(), database);
+  const std::string before = read_file(database);
+  const QString shots = QString::fromLatin1(SCREENSHOT_DIR);
+  QDir().mkpath(shots);
+
+  // The import dialog: choose the texts' folder, then cancel.
+  form.show_modal = [&](QDialog& dialog) {
+    dialog.show();
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("DirectoryListBox1"));
+    const auto items = tree->findItems(QStringLiteral("texts"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    emit tree->itemActivated(items.front(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.import_form().folder_path(), texts);
+    EXPECT_TRUE(dialog.grab().save(shots + "/import_form_folder_chosen.png"));
+    dialog.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+  };
+  form.Importnewdiscoursestructures1Click();
+  EXPECT_EQ(fs::current_path(), dir_);
+
+  // Each report, saved over the database through the save dialog, is refused.
+  QTimer driver;
+  int dialogs = 0;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<TSaveDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    ++dialogs;
+    EXPECT_EQ(dialog->browser().folder_path(), texts);
+    if (dialogs == 1) {
+      EXPECT_TRUE(dialog->grab().save(shots + "/save_dialog_after_import.png"));
+    }
+    dialog->confirm_replace = [](const QString&) { return true; };
+    dialog->name_edit()->setText(QString::fromStdString(database.string()));
+    dialog->findChild<QPushButton*>(QStringLiteral("SaveButton"))->click();
+  });
+  driver.start(10);
+  for (const char* item : {"Savedatabasecontentas1", "Computestatisticsforthedatabase1"}) {
+    ui_.messages.clear();
+    menu_item(item)->trigger();
+    ASSERT_EQ(ui_.messages.size(), 1u) << item;
+    EXPECT_EQ(ui_.messages[0], "cannot write " + database.string() +
+                                   ": it is the database file (" + database.string() +
+                                   "); choose another file")
+        << item;
+  }
+  driver.stop();
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(read_file(database), before);
+  // Still open, and still the table.
+  EXPECT_EQ(table().last_id(), 1);
+  close_window();
+  const std::string show = "'" + std::string(LORVAN_BIN) + "' --db '" + database.string() +
+                           "' show 1 >/dev/null 2>&1";
+  EXPECT_EQ(std::system(show.c_str()), 0) << "the database is still a relation table";
 }
 
 // The open variant chooses only a file that is there, by its own bytes and without adding

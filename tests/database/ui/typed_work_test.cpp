@@ -393,19 +393,21 @@ TEST_F(windows_test, ImportDialogListsAndImportsFoldersWhoseNamesAreNotUtf8) {
   write_records(folder + "/x.lorvan", {record_line{}, record_line{}});
   TMainForm& form = start();
   TImportForm& import = form.import_form();
+  const fs::path start_folder = fs::current_path();
   ASSERT_TRUE(import.change_folder(dir_));
+  // Showing reads the folder again, so its items are looked up afterwards.
+  import.show();
   auto* tree = import.findChild<QTreeWidget*>(QStringLiteral("DirectoryListBox1"));
   const auto items =
       tree->findItems(QString::fromLatin1("\xE4rger"), Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(items.size(), 1);
-  import.show();
   QDir().mkpath(QString::fromLatin1(SCREENSHOT_DIR));
   import.grab().save(QString::fromLatin1(SCREENSHOT_DIR) + "/import_form_latin1_folder.png");
   import.hide();
   emit tree->itemActivated(items.front(), 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(import.folder_path(), dir_ / folder);
-  EXPECT_EQ(fs::current_path(), dir_ / folder);
+  EXPECT_EQ(fs::current_path(), start_folder) << "the window never moves the current folder";
   auto* files = import.findChild<QListWidget*>(QStringLiteral("FileListBox1"));
   ASSERT_EQ(files->count(), 1);
   EXPECT_EQ(files->item(0)->text(), "x.lorvan");

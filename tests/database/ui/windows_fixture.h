@@ -30,7 +30,11 @@ namespace fs = std::filesystem;
 // runs dry, so a forgotten answer never writes anything).
 class scripted_ui : public lorvan_ui {
  public:
-  void show_message(const std::string& text) override { messages.push_back(text); }
+  // Warnings of an import (a From that names no file, or another file) are kept apart.
+  void show_message(const std::string& text) override {
+    (text.starts_with("Warning: ") ? warnings : messages).push_back(text);
+  }
+  std::vector<std::string> warnings;
   bool ask_yes_no(const std::string& title, const std::string& question) override {
     return answer(title, question);
   }

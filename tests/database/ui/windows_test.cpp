@@ -380,13 +380,14 @@ TEST_F(windows_test, ImportThroughTheDialogAddsRecordsAndRefreshesTheWindow) {
   write_records("LOUD.LORVAN", {record_line{}});
   write_records("notes.txt", {record_line{}});
   TMainForm& form = start();
+  const QString start_folder = QDir::currentPath();
   std::string seen_caption;
   bool was_enabled = true;
   form.show_modal = [&](QDialog& dialog) {
     auto& import = dynamic_cast<TImportForm&>(dialog);
     ASSERT_EQ(import.windowTitle(), "Select files to import");
     ASSERT_TRUE(import.change_folder(QString::fromStdString(dir_.string())));
-    EXPECT_EQ(QDir::currentPath(), QString::fromStdString(dir_.string()));
+    EXPECT_EQ(QDir::currentPath(), start_folder) << "the window never moves the current folder";
     auto* files = import.findChild<QListWidget*>(QStringLiteral("FileListBox1"));
     // The Lorvan filter hides the text file; the mask ignores letter case.
     QStringList names;

@@ -15,7 +15,11 @@ class scripted_ui : public lorvan_ui {
  public:
   explicit scripted_ui(std::deque<bool> answers = {}) : answers_(std::move(answers)) {}
 
-  void show_message(const std::string& text) override { messages.push_back(text); }
+  // Warnings of an import (a From that names no file, or another file) are kept apart.
+  void show_message(const std::string& text) override {
+    (text.starts_with("Warning: ") ? warnings : messages).push_back(text);
+  }
+  std::vector<std::string> warnings;
   bool ask_yes_no(const std::string& title, const std::string& question) override {
     return answer("yes/no " + title + ": " + question);
   }

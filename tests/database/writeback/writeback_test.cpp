@@ -159,11 +159,12 @@ TEST_F(WriteBack, RoundTripKeepsEveryAnnotation) {
   EXPECT_EQ(records(), before);
 }
 
-// Each run of equal From is one text, and a store writes each file once: a later text that
-// leads to a file already written (the same text again further on, in a table edited by hand,
-// or its file under another spelling) is left out and listed, so that the first text's edits
-// stay in the file and the later records stay in the table.
-TEST_F(WriteBack, TextsAreRunsOfEqualFromAndEachFileIsWrittenOnce) {
+// A text is every record of one From, in Id order, wherever the records lie in the table
+// (the same From again further on, in a table edited by hand, or a damaged page), and a store
+// writes each file once: a later text that leads to a file already written (its file under
+// another spelling) is left out and listed, so that the first text's edits stay in the file
+// and the later records stay in the table.
+TEST_F(WriteBack, ATextIsEveryRecordOfItsFromAndEachFileIsWrittenOnce) {
   place("t01.rs3.lorvan");
   place("t02.rs3.lorvan");
   fs::create_directories(dir_ / "sub");
@@ -181,9 +182,7 @@ TEST_F(WriteBack, TextsAreRunsOfEqualFromAndEachFileIsWrittenOnce) {
     std::vector<std::string> left_out;
   };
   for (const row& c :
-       {row{{{"t01.rs3.lorvan"}, {"t02.rs3.lorvan"}, {"t01.rs3.lorvan"}},
-            t01_commented,
-            {path("t01.rs3.lorvan")}},
+       {row{{{"t01.rs3.lorvan"}, {"t02.rs3.lorvan"}, {"t01.rs3.lorvan"}}, t01_commented + t01, {}},
         row{{{"t01.rs3.lorvan"}, {"t01.rs3.lorvan"}}, t01_commented + t01, {}},
         row{{{"t01.rs3.lorvan"}, {"t01.rs3.lorvan", dotted}, {"t01.rs3.lorvan", linked}},
             t01_commented,
@@ -214,6 +213,107 @@ TEST_F(WriteBack, TextsAreRunsOfEqualFromAndEachFileIsWrittenOnce) {
                                "These texts were not stored, because records before them were "
                                "already written to the same file:" +
                                listed});
+  }
+}
+
+// A record file converted again or edited by hand since the import holds work of its own:
+// the store leaves it as it is and names it (the other texts are written), unless the user
+// agrees or asks for it; then the changed file is kept under the converter's backup name
+// first. A file that has gone is written anew, and a file just written is no changed file.
+TEST_F(WriteBack, AFileChangedSinceTheImportIsLeftAloneOrKeptAsABackup) {
+  place("t01.rs3.lorvan");
+  place("t02.rs3.lorvan");
+  import(path("t01.rs3.lorvan"));
+  import(path("t02.rs3.lorvan"));
+  edit(1, "Comments", "mine");
+  edit(4, "Marker1", "then");  // first record of t02
+  std::string hand = fixture("t01.rs3.lorvan");
+  hand.insert(hand.find("\r\n") - 1, "a comment typed into the file");
+  write_bytes(path("t01.rs3.lorvan"), hand);
+  const std::string changed_heading =
+      "These texts were not stored, because their file changed since it was imported or last "
+      "written (converted again, or edited); it was left as it is:\n" +
+      path("t01.rs3.lorvan");
+
+  scripted_ui no({false});
+  store_outcome outcome = StoreData(state_, no);
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_EQ(outcome.left_out, std::vector<std::string>{path("t01.rs3.lorvan")});
+  EXPECT_EQ(no.questions,
+            std::vector<std::string>{
+                "yes/NO Files changed: These files changed since they were imported or last "
+                "written (converted again, or edited):\n" +
+                path("t01.rs3.lorvan") +
+                "\nKeep each of them as a backup and write the table's records over it?"});
+  EXPECT_EQ(no.messages, std::vector<std::string>{changed_heading});
+  EXPECT_EQ(read_bytes(path("t01.rs3.lorvan")), hand);
+  EXPECT_NE(read_bytes(path("t02.rs3.lorvan")).find("#then#"), std::string::npos);
+  // Emptying with a store keeps the table, as for any text left out.
+  scripted_ui keep({true, true, false, false});
+  EXPECT_EQ(empty_database(state_, keep), empty_outcome::texts_left_out);
+  EXPECT_EQ(records().size(), 5u);
+
+  scripted_ui asked_for;  // `writeback --replace-changed` asks nothing
+  outcome = StoreData(state_, asked_for, true);
+  EXPECT_TRUE(outcome.left_out.empty());
+  EXPECT_TRUE(asked_for.questions.empty());
+  const std::string backup = path("t01.rs3.annotations-1.bak");
+  EXPECT_EQ(asked_for.messages,
+            std::vector<std::string>{"The changed files were kept as these backups:\n" + backup});
+  EXPECT_EQ(read_bytes(backup), hand);
+  EXPECT_NE(read_bytes(path("t01.rs3.lorvan")).find("#mine#"), std::string::npos);
+
+  // The files as just written, or gone, are written without a word.
+  fs::remove(path("t02.rs3.lorvan"));
+  scripted_ui quiet;
+  EXPECT_TRUE(StoreData(state_, quiet).left_out.empty());
+  EXPECT_TRUE(quiet.messages.empty() && quiet.questions.empty());
+  EXPECT_NE(read_bytes(path("t02.rs3.lorvan")).find("#then#"), std::string::npos);
+  // Answering Yes in the window does what the option does, with the next backup name.
+  write_bytes(path("t01.rs3.lorvan"), hand);
+  scripted_ui yes({true});
+  EXPECT_TRUE(StoreData(state_, yes).left_out.empty());
+  EXPECT_EQ(read_bytes(path("t01.rs3.annotations-2.bak")), hand);
+  EXPECT_EQ(read_bytes(backup), hand);
+}
+
+// A text is written only into the file it was imported from: a copy of a colleague's record
+// file names the colleague's original, and a received file may name anything at all (a
+// script in a folder that runs them). Import warns, naming both; the store never writes
+// them, not even when asked to replace changed files, and creates nothing.
+TEST_F(WriteBack, ATextIsWrittenOnlyIntoTheFileItWasImportedFrom) {
+  fs::create_directories(dir_ / "colleague");
+  fs::create_directories(dir_ / "mine");
+  fs::create_directories(dir_ / "profile.d");
+  const std::string original = path("colleague/t.lorvan");
+  const std::string script = path("profile.d/zz.lorvan.sh");
+  const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#" + original + "#0######\r\n";
+  write_bytes(original, line);
+  write_bytes(path("mine/t.lorvan"), line);
+  write_bytes(path("mine/received.lorvan"),
+              "Joint#False#False#---#NN#a#1#1#b#2#2#" + script + "#0######\r\n");
+  scripted_ui ui;
+  ASSERT_TRUE(ImportRecordFile(state_, ui, path("mine/t.lorvan")).has_value());
+  ASSERT_TRUE(ImportRecordFile(state_, ui, path("mine/received.lorvan")).has_value());
+  EXPECT_EQ(ui.warnings,
+            (std::vector<std::string>{
+                "Warning: the text " + original + " of the file " + path("mine/t.lorvan") +
+                    " names another file than " + path("mine/t.lorvan") +
+                    ". It was imported, but write-back will leave it out.",
+                "Warning: the text " + script + " of the file " + path("mine/received.lorvan") +
+                    " names no file. It was imported, but write-back will leave it out."}));
+  edit(1, "Comments", "echo owned");
+  edit(2, "Comments", "echo owned");
+  for (bool replace_changed : {false, true}) {
+    scripted_ui store;
+    const store_outcome outcome = StoreData(state_, store, replace_changed);
+    EXPECT_EQ(outcome.left_out, (std::vector<std::string>{original, script}));
+    EXPECT_EQ(store.messages,
+              std::vector<std::string>{"These texts were not stored, because their From did not "
+                                       "name the file they were imported from:\n" +
+                                       original + "\n" + script});
+    EXPECT_EQ(read_bytes(original), line);
+    EXPECT_FALSE(fs::exists(script));
   }
 }
 
@@ -253,20 +353,21 @@ TEST_F(WriteBack, TextsFailingTheNameTestAreLeftOutAndReported) {
 // A store that fails at one file stops there: the files before it are complete, the failing
 // file keeps its old content, later files are untouched, and no temporary file is left.
 TEST_F(WriteBack, FailedStoreLosesNothing) {
-  fs::create_directories(dir_ / "gone");
-  write_bytes(path("plain.txt"), "a regular file, not a folder");
   struct row {
-    std::string failing_from;
+    std::string folder;  // of the failing text, gone after the import
+    bool becomes_file;   // a regular file takes the folder's name
   };
-  for (const row& c : {row{path("gone/t.lorvan")}, row{path("plain.txt/t.lorvan")}}) {
+  for (const row& c : {row{"gone", false}, row{"plain.txt", true}}) {
     state_.table->empty();
-    std::string records;
-    for (const std::string& from : {path("a.lorvan"), c.failing_from, path("c.lorvan")})
-      records += "Joint#False#False#---#NN#a#1#1#b#2#2#" + from + "#0######\r\n";
-    write_bytes(path("all.lorvan"), records);
-    import(path("all.lorvan"));
-    write_bytes(path("c.lorvan"), "old content of c\r\n");
-    fs::remove_all(dir_ / "gone");  // the folder disappears after the import
+    fs::create_directories(dir_ / c.folder);
+    const std::string failing_from = path(c.folder + "/t.lorvan");
+    for (const std::string& from : {path("a.lorvan"), failing_from, path("c.lorvan")}) {
+      write_bytes(from, "Joint#False#False#---#NN#a#1#1#b#2#2#" + from + "#0######\r\n");
+      import(from);
+    }
+    const std::string c_before = read_bytes(path("c.lorvan"));
+    fs::remove_all(dir_ / c.folder);  // the folder disappears after the import
+    if (c.becomes_file) write_bytes(path(c.folder), "a regular file, not a folder");
     edit(1, "Marker1", "and");
 
     scripted_ui ui;
@@ -274,27 +375,31 @@ TEST_F(WriteBack, FailedStoreLosesNothing) {
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(read_bytes(path("a.lorvan")),
               "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("a.lorvan") + "#0#and#####\r\n");
-    EXPECT_EQ(read_bytes(path("c.lorvan")), "old content of c\r\n");
+    EXPECT_EQ(read_bytes(path("c.lorvan")), c_before);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].rfind(
-                  "Error: the data could not be stored in the file " + c.failing_from + " (", 0),
+                  "Error: the data could not be stored in the file " + failing_from + " (", 0),
               0u)
         << ui.messages[0];
     EXPECT_EQ(ui.captions.back(), "Velmora");
-    EXPECT_EQ(files_here(),
-              (std::set<std::string>{"a.lorvan", "all.lorvan", "c.lorvan", "plain.txt"}));
+    std::set<std::string> expected{"a.lorvan", "c.lorvan"};
+    if (c.becomes_file) expected.insert(c.folder);
+    EXPECT_EQ(files_here(), expected);
+    fs::remove(path(c.folder));
   }
 }
 
 // A disk that fills up while a file is written: the old file stays whole.
 TEST_F(WriteBack, WriteFailureKeepsTheOldFile) {
   const std::string big(64 * 1024, 'x');
-  std::string records = "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("a.lorvan") +
-                        "#0######\r\n" + "Joint#False#False#---#NN#" + big + "#1#1#b#2#2#" +
-                        path("b.lorvan") + "#0######\r\n";
-  write_bytes(path("all.lorvan"), records);
-  import(path("all.lorvan"));
-  write_bytes(path("b.lorvan"), "old content of b\r\n");
+  write_bytes(path("a.lorvan"),
+              "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("a.lorvan") + "#0######\r\n");
+  const std::string b =
+      "Joint#False#False#---#NN#" + big + "#1#1#b#2#2#" + path("b.lorvan") + "#0######\r\n";
+  write_bytes(path("b.lorvan"), b);
+  import(path("a.lorvan"));
+  import(path("b.lorvan"));
+  edit(2, "Comments", "more than the disk holds");
 
   // Files may grow to 16 KiB only; a larger write fails as on a full disk.
   struct rlimit old_limit;
@@ -309,12 +414,18 @@ TEST_F(WriteBack, WriteFailureKeepsTheOldFile) {
   ::signal(SIGXFSZ, old_handler);
 
   EXPECT_FALSE(outcome.completed);
-  EXPECT_EQ(read_bytes(path("b.lorvan")), "old content of b\r\n");
+  EXPECT_EQ(read_bytes(path("b.lorvan")), b);
   EXPECT_EQ(read_bytes(path("a.lorvan")),
             "Joint#False#False#---#NN#a#1#1#b#2#2#" + path("a.lorvan") + "#0######\r\n");
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].find(path("b.lorvan")), std::string::npos);
-  EXPECT_EQ(files_here(), (std::set<std::string>{"a.lorvan", "all.lorvan", "b.lorvan"}));
+  // The table cannot note a.lorvan's new state either (it lies on the same full disk): the
+  // next store will ask before it replaces a.lorvan.
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0],
+            "These files were written, but the table could not note them (is the disk full?); "
+            "the next write-back will take them for changed files:\n" +
+                path("a.lorvan"));
+  EXPECT_NE(ui.messages[1].find(path("b.lorvan")), std::string::npos);
+  EXPECT_EQ(files_here(), (std::set<std::string>{"a.lorvan", "b.lorvan"}));
 }
 
 TEST_F(WriteBack, RewrittenFileKeepsPermissionsAndSymlink) {
@@ -430,8 +541,11 @@ TEST_F(WriteBack, WritesGoOnlyToRegularRecordFiles) {
   ASSERT_EQ(::mkfifo(path("pipe.lorvan").c_str(), 0600), 0);
   fs::create_directories(path("folder.lorvan"));
   const std::string nul_from = path("victim.txt") + std::string(1, '\0') + ".lorvan";
-  for (const std::string& from : {nul_from, path("link.lorvan"), path("pipe.lorvan"),
-                                  path("folder.lorvan"), path("good.lorvan")})
+  // Texts of an earlier table, with no file recorded: only an existing record file is taken.
+  write_bytes(path("good.lorvan"), "");
+  for (const std::string& from :
+       {nul_from, path("link.lorvan"), path("pipe.lorvan"), path("folder.lorvan"),
+        path("absent.lorvan"), path("good.lorvan")})
     add_text(from);
 
   scripted_ui ui;
@@ -439,7 +553,8 @@ TEST_F(WriteBack, WritesGoOnlyToRegularRecordFiles) {
   EXPECT_TRUE(outcome.completed);
   EXPECT_EQ(outcome.left_out,
             (std::vector<std::string>{nul_from, path("link.lorvan"), path("pipe.lorvan"),
-                                      path("folder.lorvan")}));
+                                      path("folder.lorvan"), path("absent.lorvan")}));
+  EXPECT_FALSE(fs::exists(path("absent.lorvan")));
   EXPECT_EQ(read_bytes(path("victim.txt")), "secret\n");
   EXPECT_EQ(read_bytes(path("passwd")), "root:x:0:0\n");
   EXPECT_TRUE(fs::is_symlink(path("link.lorvan")));
@@ -455,7 +570,10 @@ TEST_F(WriteBack, WritesGoOnlyToRegularRecordFiles) {
                 "whose name does not contain \".lorvan\":\n" +
                 path("link.lorvan") +
                 "\nThese texts were not stored, because their file is not a regular file:\n" +
-                path("pipe.lorvan") + "\n" + path("folder.lorvan"));
+                path("pipe.lorvan") + "\n" + path("folder.lorvan") +
+                "\nThese texts were not stored, because their file is not there, and the table "
+                "(made by an earlier version) does not record which file they came from:\n" +
+                path("absent.lorvan"));
 }
 
 // Names a little short of the limit still leave room for the temporary file, and a byte 26
@@ -542,6 +660,7 @@ TEST_F(WriteBack, FailedSyncReleasesTheFile) {
 // Emptying after a store that left texts out would lose them: the user is asked again,
 // with No as the answer that needs no thought.
 TEST_F(WriteBack, EmptyingAsksAgainWhenTextsWereLeftOut) {
+  write_bytes(path("t.lorvan"), "");
   add_text(path("t.lorvan"));
   add_text(path("notes.txt"));
   const std::string again =
@@ -564,6 +683,7 @@ TEST_F(WriteBack, EmptyingAsksAgainWhenTextsWereLeftOut) {
 // What a killed store left behind goes at the next store into the same folder, however many
 // stores the program made before; a store that is still running keeps its file.
 TEST_F(WriteBack, EveryStoreRemovesTheLeftoversOfKilledStores) {
+  write_bytes(path("t.lorvan"), "");
   add_text(path("t.lorvan"));
   const pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
