@@ -216,6 +216,13 @@ PYBIND11_MODULE(_tessmark, m) {
     out["left_out"] = lines_of(result.left_out);
     out["summary"] = text(result.summary);
     out["per_document"] = py::bytes(result.per_document);
+    out["per_relation"] = py::bytes(result.per_relation);
+    out["confusion"] = py::bytes(result.confusion);
+    py::dict relations;
+    for (const auto& [label, c] : result.relations.relations) {
+      relations[text(label)] = py::make_tuple(c.gold, c.predicted, c.matched);
+    }
+    out["relations"] = relations;
     return out;
   });
 

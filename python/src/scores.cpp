@@ -2,6 +2,7 @@
 
 #include "converter/conversion_log.h"
 #include "converter/evaluate/evaluation.h"
+#include "converter/evaluate/relation_report.h"
 #include "converter/model.h"
 #include "python/src/outputs.h"
 
@@ -47,15 +48,17 @@ score_result score_pairs(const std::vector<scored_pair>& pairs,
     try {
       const evaluate::scored_tree gold = scored_tree_of(state, pair.gold);
       const evaluate::scored_tree predicted = scored_tree_of(state, pair.predicted);
-      evaluate::document_score score;
+      evaluate::pair_items items;
       try {
-        score = evaluate::score_trees(gold, predicted, classes);
+        items = evaluate::collect_items(gold, predicted, classes);
       } catch (const evaluate::token_mismatch& mismatch) {
         throw run_failure(path_of(pair.gold) + ": the texts differ at token " +
                           std::to_string(mismatch.token()) + ": \"" + mismatch.gold() +
                           "\" in the gold file, \"" + mismatch.predicted() + "\" in " +
                           path_of(pair.predicted));
       }
+      const evaluate::document_score score = evaluate::count_matches(items);
+      result.relations += evaluate::tally_relations(items);
       result.total.rst_parseval += score.rst_parseval;
       result.total.original_parseval += score.original_parseval;
       result.rows.push_back({pair.name, score});
@@ -66,6 +69,8 @@ score_result score_pairs(const std::vector<scored_pair>& pairs,
   }
   result.summary = evaluate::format_summary(result.rows.size(), result.left_out.size(), result.total);
   result.per_document = evaluate::format_per_document(result.rows);
+  result.per_relation = evaluate::format_per_relation(result.relations);
+  result.confusion = evaluate::format_confusion(result.relations);
   return result;
 }
 

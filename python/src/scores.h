@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/evaluate/relation_classes.h"
+#include "converter/evaluate/relation_tally.h"
 #include "converter/evaluate/score_report.h"
 #include "converter/evaluate/tree_score.h"
 #include "python/src/document.h"
@@ -27,9 +28,12 @@ struct scored_pair {
 struct score_result {
   std::vector<evaluate::document_row> rows;
   evaluate::document_score total;
+  evaluate::relation_tally relations;  // summed over the scored pairs
   std::vector<std::string> left_out;  // one line per pair left out, as --evaluate says it
   std::string summary;                // what --evaluate prints
   std::string per_document;           // the per-document table it writes
+  std::string per_relation;           // its --per-relation table
+  std::string confusion;              // its --confusion matrices
 };
 
 // Scores each pair as --evaluate scores a gold file and its prediction.

@@ -350,6 +350,10 @@ class Scores:
         self.left_out = list(result["left_out"])
         self.summary = result["summary"]
         self.per_document = result["per_document"]
+        # Each relation label's RST-Parseval items: (gold, predicted, matched).
+        self.relations = dict(result["relations"])
+        self.per_relation = result["per_relation"]
+        self.confusion = result["confusion"]
 
     def __repr__(self):
         return (f"Scores(rst_parseval={self.rst_parseval!r}, "

@@ -101,13 +101,16 @@ class CorpusTest(unittest.TestCase):
             link = os.path.join(predictions, name)
             os.symlink(os.path.join(older, stems[name.split(".")[0]]), link)
             predicted.append(link)
-        table = os.path.join(self.dir, "per-document.tsv")
-        command = subprocess.run([PROGRAM, "--source", "rs3", "--evaluate", predictions,
-                                  "--per-document", table] + gold,
-                                 capture_output=True, check=False)
+        tables = {name: os.path.join(self.dir, name + ".tsv")
+                  for name in ("per-document", "per-relation", "confusion")}
+        command = subprocess.run([PROGRAM, "--source", "rs3", "--evaluate", predictions]
+                                 + [a for name, path in tables.items() for a in ("--" + name, path)]
+                                 + gold, capture_output=True, check=False)
         scores = tessmark.evaluate([tessmark.read(p) for p in gold], predicted)
         self.assertEqual(scores.summary.encode(), command.stdout)
-        self.assertEqual(scores.per_document, contents(table))
+        self.assertEqual(scores.per_document, contents(tables["per-document"]))
+        self.assertEqual(scores.per_relation, contents(tables["per-relation"]))
+        self.assertEqual(scores.confusion, contents(tables["confusion"]))
         self.assertEqual(len(scores.documents) + len(scores.left_out), len(gold))
         self.assertGreater(scores.rst_parseval.gold_items, 10000)
 
