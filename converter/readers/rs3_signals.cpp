@@ -248,6 +248,12 @@ class relation_notes_scanner {
          at = text.find("<s", at + 1)) {
       const std::string_view rest = text.substr(at);
       const bool signal = rest.substr(0, 8) == "<signal ";
+      if (rest.substr(0, 5) == "<sig ") {
+        std::string_view element = element_at(text, at);
+        while (!element.empty() && is_space(element.back())) element.remove_suffix(1);
+        notes_.signal_types.emplace_back(element);
+        continue;
+      }
       if (!signal && rest.substr(0, 9) != "<secedge ") continue;
       const std::string_view element = element_at(text, at);
       if (signal) {
