@@ -81,7 +81,18 @@ class MainFormTest : public ::testing::Test {
     root = QDir(work.path()).canonicalPath();
     QDir::setCurrent(root);
   }
-  void TearDown() override { QDir::setCurrent(saved_directory); }
+  void TearDown() override {
+    QDir::setCurrent(saved_directory);
+    // QTemporaryDir cannot remove a name that is not valid UTF-8.
+    if (!latin1.empty()) std::filesystem::remove_all(latin1);
+  }
+
+  // A folder in the work directory whose name is ISO-8859-1 bytes ("Gr\xFCn").
+  std::filesystem::path latin1_folder() {
+    latin1 = std::filesystem::path(QFile::encodeName(root).toStdString()) / "Gr\xFCn";
+    std::filesystem::create_directories(latin1);
+    return latin1;
+  }
 
   void copy_fixtures(std::initializer_list<const char*> names) {
     for (const char* name : names) {
@@ -102,6 +113,7 @@ class MainFormTest : public ::testing::Test {
   QString root;
   QString saved_directory;
   scripted_host host;
+  std::filesystem::path latin1;
 };
 
 TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
@@ -464,14 +476,7 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
 // A folder whose name is ISO-8859-1 bytes ("Gr\xFCn") is listed as Lorvan's import dialog
 // lists it, opens, and its files convert into records that name it by its bytes.
 TEST_F(MainFormTest, FolderNamedInLatin1IsListedOpenedAndConverted) {
-  const std::filesystem::path base(QFile::encodeName(root).toStdString());
-  const std::filesystem::path folder = base / "Gr\xFCn";
-  std::filesystem::create_directories(folder);
-  // QTemporaryDir cannot remove a name that is not valid UTF-8.
-  struct remover {
-    std::filesystem::path path;
-    ~remover() { std::filesystem::remove_all(path); }
-  } cleanup{folder};
+  const std::filesystem::path folder = latin1_folder();
   std::filesystem::copy_file(QFile::encodeName(fixture("t01.rs3")).toStdString(),
                              folder / "t01.rs3");
   TMainForm form(host);
@@ -526,13 +531,8 @@ TEST_F(MainFormTest, FileListShowsRs4AndLeavesOutOutputs) {
 // files, and the default multinuclear list and one chosen with "Open" keep their bytes, so an
 // SGML file there converts.
 TEST_F(MainFormTest, StartedInLatin1FolderKeepsItsBytes) {
-  const std::filesystem::path base(QFile::encodeName(root).toStdString());
-  const std::filesystem::path folder = base / "Gr\xFCn";
-  std::filesystem::create_directories(folder);
-  struct remover {
-    std::filesystem::path path;
-    ~remover() { std::filesystem::remove_all(path); }
-  } cleanup{folder};
+  const std::filesystem::path folder = latin1_folder();
+  const std::filesystem::path base = folder.parent_path();
   const std::filesystem::path golden(TEST_SOURCE_DIR "/../../golden/sgml_all");
   std::filesystem::copy_file(golden / "s01.sgml", folder / "s01.sgml");
   std::filesystem::copy_file(golden / "multinuclear_relations_vindel.txt",
