@@ -51,7 +51,7 @@ const program_layers tessmark = {
     fs::path(SOURCE_DIR) / "converter",
     {{"readers", 1}, {"normalise", 1}, {"exchange", 1}, {"writers", 2}, {"check", 4},
      {"evaluate", 4}, {"cli", 5}, {"ui", 5}},
-    {{"model", 0}, {"conversion_log", 0}, {"options", 0}, {"finding", 0}, {"formats", 3}, {"file_workers", 3},
+    {{"model", 0}, {"nuclearity", 0}, {"conversion_log", 0}, {"options", 0}, {"finding", 0}, {"formats", 3}, {"file_workers", 3},
      {"run", 3}, {"kept_inputs", 3}},
     {{"tessmark_model", 0}, {"tessmark_readers", 1}, {"tessmark_normalise", 1},
      {"tessmark_exchange", 1}, {"tessmark_writers", 2}, {"tessmark_run", 3}, {"tessmark_core", 3},
