@@ -29,7 +29,7 @@ const std::vector<source_format>& sources() {
       {"rs3",
        "RS3 of RSTTool and rstWeb",
        "RSTTool (Fenwar)",
-       {{"RS3", "*.rs3"}},
+       {{"RS3", "*.rs3 *.rs4"}},
        false,
        false,
        [](tessmark_state& state, conversion_log& log, const conversion_options& options,

@@ -15,7 +15,7 @@ namespace tessmark {
 // One entry of the window's file filter list.
 struct file_filter {
   std::string label;    // "RS3"
-  std::string pattern;  // "*.rs3"
+  std::string pattern;  // "*.rs3 *.rs4": masks, one or more, apart by spaces
 };
 
 struct rs3_relation_notes;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <algorithm>
+#include <set>
 
 #include "common/qt/byte_names.h"
 
@@ -93,14 +95,32 @@ std::vector<std::string> subdirectories(const fs::path& directory) {
   return byte_names::names_in(directory, byte_names::kind::folders, Qt::CaseInsensitive);
 }
 
-std::vector<std::string> matching_files(const fs::path& directory, const QString& pattern) {
-  const QRegularExpression mask = QRegularExpression::fromWildcard(
-      pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern, Qt::CaseInsensitive);
+std::vector<std::string> matching_files(const fs::path& directory, const QString& pattern,
+                                        const std::vector<std::string>& output_suffixes) {
+  std::vector<QRegularExpression> masks;
+  for (const QString& mask : pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    masks.push_back(QRegularExpression::fromWildcard(
+        mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask, Qt::CaseInsensitive));
+  }
+  const std::vector<std::string> all =
+      byte_names::names_in(directory, byte_names::kind::files, Qt::CaseInsensitive);
+  const std::set<std::string> present(all.begin(), all.end());
+  auto is_output = [&](const std::string& name) {
+    for (const std::string& suffix : output_suffixes) {
+      if (name.size() > suffix.size() && name.ends_with(suffix) &&
+          present.contains(name.substr(0, name.size() - suffix.size())))
+        return true;
+    }
+    return false;
+  };
   std::vector<std::string> names;
-  for (std::string& name :
-       byte_names::names_in(directory, byte_names::kind::files, Qt::CaseInsensitive)) {
-    if (!name.starts_with('.') && mask.match(byte_names::shown(name)).hasMatch())
-      names.push_back(std::move(name));
+  for (const std::string& name : all) {
+    if (name.starts_with('.') || is_output(name)) continue;
+    const QString shown = byte_names::shown(name);
+    if (std::any_of(masks.begin(), masks.end(), [&shown](const QRegularExpression& mask) {
+          return mask.match(shown).hasMatch();
+        }))
+      names.push_back(name);
   }
   return names;
 }

@@ -33,10 +33,12 @@ std::vector<std::filesystem::path> directory_chain(const std::filesystem::path& 
 // The names of the visible subdirectories of `directory`, sorted by name in any case.
 std::vector<std::string> subdirectories(const std::filesystem::path& directory);
 
-// The names of the visible files of `directory` whose shown names match `pattern`, sorted by
-// name in any case. "*.*" means every file, as users of the filter expect, not only names
-// with a dot.
+// The names of the visible files of `directory` whose shown names match `pattern` (masks
+// apart by spaces), sorted by name in any case. "*.*" means every file, as users of the filter
+// expect, not only names with a dot. A name that is another file's name plus one of
+// `output_suffixes` is an output of that file and is left out, so it is not converted again.
 std::vector<std::string> matching_files(const std::filesystem::path& directory,
-                                        const QString& pattern);
+                                        const QString& pattern,
+                                        const std::vector<std::string>& output_suffixes = {});
 
 }  // namespace tessmark

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -15,8 +17,10 @@ class form_host {
   virtual ~form_host() = default;
   // A modal message box with an OK button; returns when it is closed.
   virtual void show_message(QWidget* parent, const QString& text) = 0;
-  // The file-open dialog; the chosen file's full path, or nothing when cancelled.
-  virtual std::optional<QString> choose_file(QWidget* parent) = 0;
+  // The file-open dialog, on `folder`; the chosen file's full path as the bytes it is, or
+  // nothing when cancelled.
+  virtual std::optional<std::string> choose_file(QWidget* parent,
+                                                 const std::filesystem::path& folder) = 0;
   // Ends the program with the given status after a fatal error.
   virtual void end_program(int status) = 0;
 };
@@ -25,7 +29,8 @@ class form_host {
 class qt_form_host : public form_host {
  public:
   void show_message(QWidget* parent, const QString& text) override;
-  std::optional<QString> choose_file(QWidget* parent) override;
+  std::optional<std::string> choose_file(QWidget* parent,
+                                         const std::filesystem::path& folder) override;
   void end_program(int status) override;
 };
 

@@ -260,7 +260,9 @@ void TMainForm::create_controls() {
   memo_palette.setColor(QPalette::Base, memo_palette.color(QPalette::Button));
   Memo1->setPalette(memo_palette);
 
-  set_directory(QDir::currentPath());
+  // The current directory as the bytes it is: its name may not be valid UTF-8.
+  std::error_code error;
+  set_directory(std::filesystem::current_path(error));
 }
 
 void TMainForm::create_sub_option_controls(const std::vector<std::vector<QRect>>& places) {
@@ -453,7 +455,11 @@ void TMainForm::fill_file_list() {
   FileListBox1->clear();
   const QString pattern = FilterComboBox1->currentData().toString();
   if (pattern.isEmpty()) return;
-  for (const std::string& name : matching_files(directory_, pattern)) {
+  std::vector<std::string> suffixes;
+  for (const output_format& row : outputs()) {
+    if (!row.file_suffix.empty()) suffixes.push_back(row.file_suffix);
+  }
+  for (const std::string& name : matching_files(directory_, pattern, suffixes)) {
     auto* item = new QListWidgetItem(shown(name), FileListBox1);
     item->setData(path_role, byte_names::to_qbytes(name));
   }
@@ -462,14 +468,34 @@ void TMainForm::fill_file_list() {
 void TMainForm::FormCreate() {
   RadioButton3->setChecked(true);
   update_sub_options();
-  Edit1->setText(QDir::currentPath() + QLatin1Char('/') + QLatin1String(multinuc_list_name));
+  std::error_code error;
+  set_multinuc_list((std::filesystem::current_path(error) / multinuc_list_name).native());
+}
+
+void TMainForm::set_multinuc_list(const std::string& path) {
+  multinuc_list_ = path;
+  Edit1->setText(shown(path));
+}
+
+std::string TMainForm::multinuc_list_path() const {
+  // The path as set keeps its bytes while the box shows it unchanged; a typed path is UTF-8.
+  const QString text = Edit1->text();
+  return text == shown(multinuc_list_) ? multinuc_list_ : to_path_bytes(text);
 }
 
 void TMainForm::source_chosen(std::size_t index) {
   const source_format& row = sources()[index];
   Edit1->setEnabled(row.uses_multinuc_list);
   Button1->setEnabled(row.uses_multinuc_list);
-  if (row.selects_filter && !row.filters.empty()) {
+  // The file list follows the source: a source that picks its filter shows its files, and so
+  // does any source while another source's files are shown, so that they are not left
+  // selected and read as this source's. "All files" stays as chosen.
+  if (row.filters.empty()) return;
+  const QString shown_pattern = FilterComboBox1->currentData().toString();
+  bool own = false;
+  for (const file_filter& filter : row.filters)
+    own = own || shown_pattern == QString::fromUtf8(filter.pattern);
+  if (row.selects_filter || (!own && shown_pattern != QStringLiteral("*.*"))) {
     const int entry = FilterComboBox1->findData(QString::fromUtf8(row.filters.front().pattern));
     if (entry >= 0) FilterComboBox1->setCurrentIndex(entry);
   }
@@ -511,7 +537,9 @@ void TMainForm::output_toggled(std::size_t index) {
 }
 
 void TMainForm::Button1Click() {
-  if (const std::optional<QString> path = host_.choose_file(this)) Edit1->setText(*path);
+  if (const std::optional<std::string> path =
+          host_.choose_file(this, std::filesystem::path(multinuc_list_path()).parent_path()))
+    set_multinuc_list(*path);
 }
 
 conversion_options TMainForm::options() const {
@@ -526,7 +554,7 @@ conversion_options TMainForm::options() const {
   for (std::size_t i = 0; i < source_buttons_.size(); ++i) {
     if (source_buttons_[i]->isChecked()) result.source = sources()[i].name;
   }
-  result.multinuc_list_path = to_path_bytes(Edit1->text());
+  result.multinuc_list_path = multinuc_list_path();
   // RST_log.txt, statistics.pl and dis_relations.txt land in the folder shown.
   result.run_directory = directory_;
   for (std::size_t i = 0; i < output_boxes_.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "converter/formats.h"
@@ -62,13 +63,15 @@ class TMainForm : public QWidget, public run_ui {
   QCheckBox* CheckBox3;
   QPlainTextEdit* Memo1;
 
-  // The directory the file controls show (also the process's current directory), as shown
-  // and as the bytes of its path.
+  // The directory the file controls show, as shown and as the bytes of its path.
   QString directory() const;
   const std::filesystem::path& directory_path() const { return directory_; }
-  // Shows `path` in the file controls and makes it the current directory; false if it cannot.
+  // Shows `path` in the file controls; false if it cannot. The current directory stays.
   bool set_directory(const QString& path);
   bool set_directory(const std::filesystem::path& path);
+  // The multinuclear list's path as bytes: as set (the default or "Open") while Edit1 shows
+  // it unchanged, else as typed.
+  std::string multinuc_list_path() const;
   // The options "Go!" would run with now.
   conversion_options options() const;
   // Multiplier applied to the reference layout so the captions fit the font in use.
@@ -123,12 +126,14 @@ class TMainForm : public QWidget, public run_ui {
   void source_chosen(std::size_t index);
   void output_toggled(std::size_t index);
   void show_idle();
+  void set_multinuc_list(const std::string& path);
   void update_sub_options();
 
   form_host& host_;
   tessmark_state state_;
   std::vector<location> locations_;
   std::filesystem::path directory_;
+  std::string multinuc_list_;  // the list's path as set, as bytes
   std::vector<placement> placements_;
   std::vector<QRadioButton*> source_buttons_;
   std::vector<QCheckBox*> output_boxes_;

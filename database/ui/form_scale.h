@@ -1,22 +1,13 @@
-// The windows keep the reference arrangement, given in pixels for 8-point "MS Sans Serif".
-// Linux fonts are taller and wider, and Qt's edits need more height, so every position and
-// size is multiplied by one factor that makes the current font fit; the arrangement stays.
+// Lorvan's forms keep the reference arrangement with the scale both programs' dialogs use.
 #pragma once
 
-class QWidget;
+#include "common/qt/form_scale.h"
 
 namespace lorvan::ui {
 
-// The factor for the application font: 1 when the reference sizes are already enough.
-double form_scale();
-
-// Sets the widget's place and size from reference pixels.
-void place(QWidget* widget, int left, int top, int width, int height);
-
-// Places a label (or other widget that sizes itself) at reference pixels, at its own size.
-void place_at(QWidget* widget, int left, int top);
-
-// One reference length in pixels.
-int scaled(int length);
+using qt_common::form_scale;
+using qt_common::place;
+using qt_common::place_at;
+using qt_common::scaled;
 
 }  // namespace lorvan::ui

@@ -5,12 +5,11 @@
 
 #include <QComboBox>
 
+#include "common/qt/wheel_focus.h"
+
 namespace lorvan::ui {
 
-// From now on the control takes wheel events only while it has keyboard focus; otherwise
-// they go on to whatever holds it, which may scroll or ignore them. The wheel no longer
-// gives the control focus either.
-void take_wheel_only_with_focus(QWidget* control);
+using qt_common::take_wheel_only_with_focus;
 
 // A drop-down box of the record group. Read-only, it shows its value but neither its list
 // nor the keys and wheel that step through the list change it.

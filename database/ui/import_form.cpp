@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/qt/folder_browser.h"
 #include "database/import.h"  // run_import
-#include "database/ui/folder_browser.h"
 #include "database/ui/form_scale.h"
 #include "database/ui/text_encoding.h"
 

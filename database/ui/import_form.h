@@ -15,9 +15,13 @@
 class QProgressBar;
 class QPushButton;
 
+namespace qt_common {
+class folder_browser;
+}
+
 namespace lorvan::ui {
 
-class folder_browser;
+using qt_common::folder_browser;
 
 class TImportForm : public QDialog {
  public:

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <deque>
@@ -28,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "common/qt/folder_browser.h"
+#include "common/qt/save_dialog.h"
 #include "converter/ui/form_host.h"
 
 // Readable failure messages.
@@ -39,12 +42,12 @@ namespace {
 // Answers the window's boxes and dialogs at once and remembers what was asked.
 struct scripted_host : form_host {
   QStringList messages;
-  std::deque<std::optional<QString>> file_answers;
+  std::deque<std::optional<std::string>> file_answers;
   std::optional<int> ended_with;
 
   void show_message(QWidget*, const QString& text) override { messages << text; }
-  std::optional<QString> choose_file(QWidget*) override {
-    std::optional<QString> answer = file_answers.front();
+  std::optional<std::string> choose_file(QWidget*, const std::filesystem::path&) override {
+    std::optional<std::string> answer = file_answers.front();
     file_answers.pop_front();
     return answer;
   }
@@ -78,7 +81,18 @@ class MainFormTest : public ::testing::Test {
     root = QDir(work.path()).canonicalPath();
     QDir::setCurrent(root);
   }
-  void TearDown() override { QDir::setCurrent(saved_directory); }
+  void TearDown() override {
+    QDir::setCurrent(saved_directory);
+    // QTemporaryDir cannot remove a name that is not valid UTF-8.
+    if (!latin1.empty()) std::filesystem::remove_all(latin1);
+  }
+
+  // A folder in the work directory whose name is ISO-8859-1 bytes ("Gr\xFCn").
+  std::filesystem::path latin1_folder() {
+    latin1 = std::filesystem::path(QFile::encodeName(root).toStdString()) / "Gr\xFCn";
+    std::filesystem::create_directories(latin1);
+    return latin1;
+  }
 
   void copy_fixtures(std::initializer_list<const char*> names) {
     for (const char* name : names) {
@@ -99,6 +113,7 @@ class MainFormTest : public ::testing::Test {
   QString root;
   QString saved_directory;
   scripted_host host;
+  std::filesystem::path latin1;
 };
 
 TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
@@ -179,7 +194,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
   }
   EXPECT_EQ(filters,
             QStringList({"All files *.*", "SGML name *.sgml.name", "SGML bravik *.sgml.bravik",
-                         "SGML halvek *.sgml.halvek", "RS3 *.rs3", "DIS *.dis"}));
+                         "SGML halvek *.sgml.halvek", "RS3 *.rs3 *.rs4", "DIS *.dis"}));
   EXPECT_EQ(form.FilterComboBox1->currentText(), "All files");
 
   // Tab order, from "Go!" on, among the controls that take focus.
@@ -391,7 +406,7 @@ TEST_F(MainFormTest, SignalBoxFillsTheMarkersOfTheRecords) {
 TEST_F(MainFormTest, OpenSetsTheListPathUnlessCancelled) {
   TMainForm form(host);
   const QString before = form.Edit1->text();
-  host.file_answers = {std::nullopt, QStringLiteral("/data/lists/multinuc.txt")};
+  host.file_answers = {std::nullopt, "/data/lists/multinuc.txt"};
   form.Button1->click();
   EXPECT_EQ(form.Edit1->text(), before);
   form.Button1->click();
@@ -427,8 +442,16 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   EXPECT_EQ(listed(), QStringList({"b.dis"}));
   EXPECT_FALSE(form.Edit1->isEnabled());
   screenshot(form, "tessmark_dis_source.png");
+  // Back to RSTTool, the list follows: the .dis files are no longer listed nor selected.
+  select_files(form, {"b.dis"});
   form.RadioButton4->setChecked(true);
-  EXPECT_EQ(form.FilterComboBox1->currentText(), "DIS");
+  EXPECT_EQ(form.FilterComboBox1->currentText(), "RS3");
+  EXPECT_EQ(listed(), QStringList({"t01.rs3", "t02.rs3", "Z.RS3"}));
+  EXPECT_TRUE(form.options().files.empty());
+  // "All files" stays as chosen when the source changes.
+  form.FilterComboBox1->setCurrentIndex(0);
+  form.RadioButton3->setChecked(true);
+  EXPECT_EQ(form.FilterComboBox1->currentText(), "All files");
 
   // The directory list ends in the current directory, its subdirectories below it.
   QTreeWidgetItem* current = form.DirectoryListBox1->currentItem();
@@ -453,14 +476,7 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
 // A folder whose name is ISO-8859-1 bytes ("Gr\xFCn") is listed as Lorvan's import dialog
 // lists it, opens, and its files convert into records that name it by its bytes.
 TEST_F(MainFormTest, FolderNamedInLatin1IsListedOpenedAndConverted) {
-  const std::filesystem::path base(QFile::encodeName(root).toStdString());
-  const std::filesystem::path folder = base / "Gr\xFCn";
-  std::filesystem::create_directories(folder);
-  // QTemporaryDir cannot remove a name that is not valid UTF-8.
-  struct remover {
-    std::filesystem::path path;
-    ~remover() { std::filesystem::remove_all(path); }
-  } cleanup{folder};
+  const std::filesystem::path folder = latin1_folder();
   std::filesystem::copy_file(QFile::encodeName(fixture("t01.rs3")).toStdString(),
                              folder / "t01.rs3");
   TMainForm form(host);
@@ -485,6 +501,99 @@ TEST_F(MainFormTest, FolderNamedInLatin1IsListedOpenedAndConverted) {
   EXPECT_NE(written.find("#" + (folder / "t01.rs3.lorvan").string() + "#"), std::string::npos)
       << written;
   EXPECT_EQ(form.Memo1->toPlainText(), "[" + form.directory() + "/t01.rs3]");
+}
+
+// The RS3 type lists the RS4 files of the current GUM release too; files that are another
+// file's name plus an output's suffix are that file's outputs and are not listed, so they are
+// not converted again.
+TEST_F(MainFormTest, FileListShowsRs4AndLeavesOutOutputs) {
+  for (const char* name : {"a.rs3", "a.rs3.lorvan", "a.rs3.xml", "a.rs3.dis", "a.rs3.binary.dis",
+                           "a.rs3.svg", "g.rs4", "g.rs4.rsd", "lone.dis", "lone.xml"}) {
+    QFile file(in_work(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  TMainForm form(host);
+  auto listed = [&form] {
+    QStringList names;
+    for (int i = 0; i < form.FileListBox1->count(); ++i)
+      names << form.FileListBox1->item(i)->text();
+    return names;
+  };
+  EXPECT_EQ(listed(), QStringList({"a.rs3", "g.rs4", "lone.dis", "lone.xml"}));
+  form.RadioButton4->setChecked(true);
+  form.FilterComboBox1->setCurrentIndex(form.FilterComboBox1->findText("RS3"));
+  EXPECT_EQ(listed(), QStringList({"a.rs3", "g.rs4"}));
+  form.RadioButton5->setChecked(true);
+  EXPECT_EQ(listed(), QStringList({"lone.dis"}));
+}
+
+// Started inside a folder whose name is ISO-8859-1 bytes, the window shows that folder and its
+// files, and the default multinuclear list and one chosen with "Open" keep their bytes, so an
+// SGML file there converts.
+TEST_F(MainFormTest, StartedInLatin1FolderKeepsItsBytes) {
+  const std::filesystem::path folder = latin1_folder();
+  const std::filesystem::path base = folder.parent_path();
+  const std::filesystem::path golden(TEST_SOURCE_DIR "/../../golden/sgml_all");
+  std::filesystem::copy_file(golden / "s01.sgml", folder / "s01.sgml");
+  std::filesystem::copy_file(golden / "multinuclear_relations_vindel.txt",
+                             folder / "multinuclear_relations_vindel.txt");
+  std::filesystem::current_path(folder);
+  TMainForm form(host);
+  form.show();
+  const QString shown_name = QString::fromUtf8("Gr\xC3\xBCn");
+  ASSERT_NE(form.DirectoryListBox1->currentItem(), nullptr);
+  EXPECT_EQ(form.DirectoryListBox1->currentItem()->text(0), shown_name);
+  EXPECT_EQ(form.directory_path(), folder);
+  EXPECT_NE(form.FileListBox1->findItems("s01.sgml", Qt::MatchExactly).size(), 0);
+  EXPECT_EQ(form.Edit1->text(), root + "/" + shown_name + "/multinuclear_relations_vindel.txt");
+  EXPECT_EQ(form.options().multinuc_list_path,
+            (folder / "multinuclear_relations_vindel.txt").native());
+  screenshot(form, "tessmark_started_in_latin1_folder.png");
+
+  select_files(form, {"s01.sgml"});
+  form.CheckBox2->setChecked(true);
+  form.Button2->click();
+  EXPECT_EQ(host.messages, QStringList({"Done!"}));
+  EXPECT_TRUE(std::filesystem::exists(folder / "s01.sgml.lorvan"));
+
+  // The real "Open" dialog lists the folder among its parent's folders, opens it, and gives
+  // the chosen list back as its bytes.
+  qt_form_host real;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<qt_common::TSaveDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QTreeWidgetItem* at = dialog->browser().folders()->currentItem();
+    QTreeWidgetItem* child = nullptr;
+    for (int i = 0; i < at->childCount(); ++i) {
+      if (at->child(i)->text(0) == shown_name) child = at->child(i);
+    }
+    if (child == nullptr) {
+      ADD_FAILURE() << "the folder is not listed";
+      dialog->reject();
+      return;
+    }
+    emit dialog->browser().folders()->itemActivated(child, 0);
+    QTimer::singleShot(0, [dialog] {
+      const auto found = dialog->browser().files()->findItems("multinuclear_relations_vindel.txt",
+                                                              Qt::MatchExactly);
+      if (found.size() != 1) {
+        ADD_FAILURE() << "the list is not listed";
+        dialog->reject();
+        return;
+      }
+      dialog->browser().files()->setCurrentItem(found.front());
+      screenshot(*dialog, "tessmark_open_dialog_latin1_folder.png");
+      dialog->accept();
+    });
+  });
+  EXPECT_EQ(real.choose_file(&form, base), (folder / "multinuclear_relations_vindel.txt").native());
+
+  // A list chosen with "Open" keeps its bytes too; a typed path is read as typed.
+  host.file_answers = {(folder / "other.txt").native()};
+  form.Button1->click();
+  EXPECT_EQ(form.options().multinuc_list_path, (folder / "other.txt").native());
+  form.Edit1->setText("/typed/list.txt");
+  EXPECT_EQ(form.options().multinuc_list_path, "/typed/list.txt");
 }
 
 TEST_F(MainFormTest, GoFillsTheOptionsFromTheControls) {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "database/ui/folder_browser.h"
+#include "common/qt/folder_browser.h"
 #include "database/ui/import_form.h"
 #include "database/ui/save_dialog.h"
 #include "windows_fixture.h"

@@ -19,7 +19,7 @@
 #include <QWheelEvent>
 
 #include "database/encoding.h"
-#include "database/ui/folder_browser.h"
+#include "common/qt/folder_browser.h"
 #include "database/ui/guarded_controls.h"
 #include "database/ui/import_form.h"
 #include "database/ui/record_binding.h"

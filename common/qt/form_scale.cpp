@@ -1,4 +1,4 @@
-#include "database/ui/form_scale.h"
+#include "common/qt/form_scale.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lorvan::ui {
+namespace qt_common {
 
 namespace {
 
@@ -57,4 +57,4 @@ void place_at(QWidget* widget, int left, int top) {
   widget->move(scaled(left), scaled(top));
 }
 
-}  // namespace lorvan::ui
+}  // namespace qt_common

@@ -2,8 +2,8 @@
 // folders from the root down to the chosen one with its subfolders, and the chosen folder's
 // files that match the chosen mask. Qt's own listings drop names that are not valid UTF-8;
 // here such a folder or file (say "Grün" named in ISO-8859-1) is listed like any other,
-// shown as ISO-8859-1, and kept as the bytes it is. The import dialog and the save dialog of
-// the reports both choose through it.
+// shown as ISO-8859-1, and kept as the bytes it is. Lorvan's import dialog and the file dialogs
+// of both programs choose through it.
 #pragma once
 
 #include <QObject>
@@ -21,7 +21,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-namespace lorvan::ui {
+namespace qt_common {
 
 class folder_browser : public QObject {
  public:
@@ -65,4 +65,4 @@ class folder_browser : public QObject {
   QComboBox* filters_;
 };
 
-}  // namespace lorvan::ui
+}  // namespace qt_common

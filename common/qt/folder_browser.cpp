@@ -1,4 +1,4 @@
-#include "database/ui/folder_browser.h"
+#include "common/qt/folder_browser.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,11 +13,10 @@
 #include <system_error>
 
 #include "common/qt/byte_names.h"
-#include "database/ui/form_scale.h"
-#include "database/ui/guarded_controls.h"
-#include "database/ui/text_encoding.h"
+#include "common/qt/form_scale.h"
+#include "common/qt/wheel_focus.h"
 
-namespace lorvan::ui {
+namespace qt_common {
 
 namespace {
 
@@ -141,7 +140,7 @@ void folder_browser::fill_folders() {
   }
   QTreeWidgetItem* parent = nullptr;
   for (const fs::path& path : chain) {
-    const QString name = decode_field(parent ? path.filename().native() : path.native());
+    const QString name = byte_names::shown(parent ? path.filename().native() : path.native());
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(folders_);
     item->setText(0, name);
     item->setIcon(0, open);
@@ -152,7 +151,7 @@ void folder_browser::fill_folders() {
   folders_->setCurrentItem(parent);
   for (const std::string& name : names_in(folder_, true)) {
     auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, decode_field(name));
+    item->setText(0, byte_names::shown(name));
     item->setIcon(0, closed);
     item->setData(0, Qt::UserRole, as_bytes((folder_ / name).native()));
   }
@@ -175,7 +174,7 @@ void folder_browser::reload_files() {
   files_->clear();
   const QRegularExpression mask = name_filter(filters_->currentData().toString());
   for (const std::string& name : names_in(folder_, false)) {
-    const QString shown = decode_field(name);
+    const QString shown = byte_names::shown(name);
     if (!mask.match(shown).hasMatch()) continue;
     auto* item = new QListWidgetItem(shown, files_);
     item->setData(Qt::UserRole, as_bytes(name));
@@ -183,4 +182,4 @@ void folder_browser::reload_files() {
   }
 }
 
-}  // namespace lorvan::ui
+}  // namespace qt_common
