@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "converter/exchange/exchange_text.h"
 #include "converter/readers/byte_source.h"
 #include "converter/readers/reader_support.h"
 #include "converter/readers/readers.h"

@@ -64,4 +64,21 @@ void declare_node(tessmark_state& state, conversion_log& log, const byte_source&
   entry.declared = true;
 }
 
+std::string with_entities(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace tessmark

@@ -32,4 +32,8 @@ void declare_node(tessmark_state& state, conversion_log& log, const byte_source&
                   std::size_t offset, int id, int parent, std::string relation, std::string text,
                   bool multinuc);
 
+// The text with "&", "<" and ">" written as the entities &amp; &lt; and &gt;, as XML content
+// holds them; other bytes pass unchanged.
+std::string with_entities(std::string_view text);
+
 }  // namespace tessmark

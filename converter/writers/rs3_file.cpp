@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/utf8.h"
-#include "converter/exchange/exchange_text.h"
+#include "converter/readers/reader_support.h"
 #include "converter/exchange/relation_names.h"
 #include "converter/writers/output_file.h"
 #include "converter/writers/rs3_output.h"
