@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev sqlite3 qt6-base-dev qt6-svg-dev libgl-dev libxml2-utils)
+          libsqlite3-dev sqlite3 qt6-base-dev qt6-svg-dev libgl-dev libxml2-utils
+          dpkg-dev lintian man-db)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
