@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The cost of the exchange formats: converts every file of gum-rs4 with the four tree outputs
 # (--logical-structure --relation-records --xml --tree-statistics), with the three exchange
-# outputs (--dis --dis-binary --rsd), with all seven, and with each exchange output alone;
-# prints the best time of each and the ratio of the three to the four (target: at most 1).
+# outputs (--dis --dis-binary --rsd), with all seven, and with each exchange output alone, and
+# with --rs3 alone; prints the best time of each and the ratios of the three and of --rs3 to
+# the four (target: at most 1).
 # Then, as a floor for what GUM's own Python build step costs for the same files, the time
 # Python takes only to parse them with xml.dom.minidom, which is where GUM's conversion to
 # dependencies starts (GUM's scripts themselves are not run). Not a test: run it by hand.
@@ -41,7 +42,9 @@ seven=$(convert --logical-structure --relation-records --discard-annotations --x
 nary=$(convert --dis)
 binary=$(convert --dis-binary)
 rsd=$(convert --rsd)
-rm -f "$work"/*.dis "$work"/*.rsd "$work"/*_RSTrees.txt "$work"/*_segmentos.txt "$work"/*.lorvan \
+rs3=$(convert --rs3)
+rs3_mb=$(size_of "$work"/*.rs4.rs3)
+rm -f "$work"/*.dis "$work"/*.rsd "$work"/*.rs4.rs3 "$work"/*_RSTrees.txt "$work"/*_segmentos.txt "$work"/*.lorvan \
   "$work"/*.xml
 
 printf 'gum-rs4: %d docs, %s MB in\n' "$docs" "$in_mb"
@@ -51,7 +54,9 @@ printf '  all seven                    %.3f s\n' "$seven"
 printf '  --dis alone                  %.3f s\n' "$nary"
 printf '  --dis-binary alone           %.3f s\n' "$binary"
 printf '  --rsd alone                  %.3f s\n' "$rsd"
+printf '  --rs3 alone                  %.3f s  (%s MB out)\n' "$rs3" "$rs3_mb"
 printf '  ratio three / four           %.2f  (target: at most 1)\n' "$(echo "$three / $four" | bc -l)"
+printf '  ratio --rs3 / four           %.2f  (target: at most 1)\n' "$(echo "$rs3 / $four" | bc -l)"
 
 if command -v python3 >/dev/null; then
   parse=(python3 -c '

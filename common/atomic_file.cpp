@@ -15,6 +15,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace atomic_file {
 
@@ -34,8 +35,8 @@ int real_rename_new(const char* from, const char* to) {
 }
 void no_hook(const fs::path&) {}
 
-constexpr system_calls real_calls = {real_write, ::fsync,   ::rename,       ::link,
-                                     no_hook,    real_read, real_rename_new};
+constexpr system_calls real_calls = {real_write, ::fsync,    ::rename,        ::link,
+                                     no_hook,    real_read, real_rename_new, ::fsync};
 system_calls current_calls = real_calls;
 
 // Mode bits for a file made new: what open() with 0666 would give under the umask. The umask
@@ -72,6 +73,18 @@ void sweep_once(const fs::path& folder) {
 fs::path folder_of(const fs::path& target) {
   fs::path folder = target.parent_path();
   return folder.empty() ? fs::path(".") : folder;
+}
+
+// Puts `folder` on disk, so that a rename or a link made in it survives a power cut. A file
+// system that cannot (EINVAL) keeps its folders its own way.
+int sync_folder_of(const fs::path& target) {
+  const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  errno = 0;
+  int error = current_calls.fsync_folder(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (error == EINVAL) error = 0;
+  return error;
 }
 
 // Opens a temporary file of a fresh name in `folder`, exclusively, so that two writers never
@@ -237,40 +250,71 @@ std::string temporary_name(std::string_view tag) {
   name += '-';
   name += std::to_string(static_cast<long>(::getpid()));
   name += '-';
+  name += run_token();
+  name += '-';
   name += random_characters();
   name += temporary_suffix;
   return name;
 }
 
-long temporary_owner(std::string_view name) {
-  if (name.size() < 2 || name[0] != '.') return -1;
+temporary_parts parse_temporary_name(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return {};
   if (name.size() <= temporary_suffix.size() ||
       name.substr(name.size() - temporary_suffix.size()) != temporary_suffix)
-    return -1;
+    return {};
   std::string_view rest = name.substr(1, name.size() - 1 - temporary_suffix.size());
   std::size_t dash = rest.find('-');
-  if (dash == std::string_view::npos) return -1;
+  if (dash == std::string_view::npos) return {};
   if (std::find(known_tags.begin(), known_tags.end(), rest.substr(0, dash)) == known_tags.end())
-    return -1;
+    return {};
   rest.remove_prefix(dash + 1);
   dash = rest.find('-');
-  if (dash == std::string_view::npos || rest.size() - dash - 1 != random_length) return -1;
+  if (dash == std::string_view::npos) return {};
   long pid = 0;
   auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
-  if (error != std::errc() || end != rest.data() + dash || pid <= 0) return -1;
-  return pid;
+  if (error != std::errc() || end != rest.data() + dash || pid <= 0) return {};
+  rest.remove_prefix(dash + 1);
+  // The run token comes before the random characters; older builds wrote none.
+  std::string_view token;
+  if (const std::size_t last = rest.rfind('-'); last != std::string_view::npos) {
+    token = rest.substr(0, last);
+    rest.remove_prefix(last + 1);
+    if (token.empty() || token.find('-') != std::string_view::npos) return {};
+  }
+  if (rest.size() != random_length) return {};
+  return {pid, token};
 }
+
+long temporary_owner(std::string_view name) { return parse_temporary_name(name).owner; }
 
 void remove_stale_temporaries(const fs::path& folder) noexcept {
   DIR* directory = ::opendir(folder.c_str());
   if (directory == nullptr) return;
   const long self = static_cast<long>(::getpid());
-  while (const dirent* entry = ::readdir(directory)) {
-    const long owner = temporary_owner(entry->d_name);
-    if (owner <= 0 || owner == self) continue;
-    // EPERM: the process runs under another user. Only a process that is gone is stale.
-    if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(directory), entry->d_name, 0);
+  const std::string& own_token = run_token();
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(directory)) names.emplace_back(entry->d_name);
+  {
+    run_judge runs(::dirfd(directory));
+    for (const std::string& name : names) {
+      const temporary_parts parts = parse_temporary_name(name);
+      if (parts.owner <= 0) {
+        // A lock file left by a run that ended without removing it goes too.
+        const std::string_view token = lock_token(name);
+        if (!token.empty() && token != own_token) runs.of(token);
+        continue;
+      }
+      if (parts.token == own_token || (parts.token.empty() && parts.owner == self)) continue;
+      // The lock is taken before any temporary file of its run is made, so a temporary file
+      // whose lock file is missing is an older build's, or a run's that cannot lock there:
+      // judged by its process. EPERM: the process runs under another user.
+      if (parts.token.empty() || runs.of(parts.token) == run_judge::verdict::no_lock_file) {
+        if (::kill(static_cast<pid_t>(parts.owner), 0) == 0 || errno != ESRCH) continue;
+      } else if (runs.of(parts.token) != run_judge::verdict::ended) {
+        continue;
+      }
+      ::unlinkat(::dirfd(directory), name.c_str(), 0);
+    }
   }
   ::closedir(directory);
 }
@@ -284,6 +328,9 @@ writer::writer(std::string file, const fs::path& target, std::string_view tag)
     : file_(std::move(file)), target_(resolve_links(target)) {
   const fs::path folder = folder_of(target_);
   sweep_once(folder);
+  // The run's lock comes first: a temporary file is never there without it.
+  if (const int error = hold_run_lock(folder, folder_lock_); error != 0)
+    throw failure(file_, step::create, error);
   fd_ = open_temporary(folder, tag, temporary_);
   if (fd_ < 0) {
     const int error = errno;
@@ -306,6 +353,7 @@ void writer::abandon() noexcept {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  folder_lock_.reset();
 }
 
 void writer::fail(step at, int error) {
@@ -383,17 +431,22 @@ void writer::commit() {
   errno = 0;
   if (current_calls.rename(temporary_.c_str(), target_.c_str()) != 0) fail(step::replace, errno);
   temporary_.clear();
+  folder_lock_.reset();
+  if (sync_folder_) {
+    if (const int error = sync_folder_of(target_); error != 0) fail(step::write, error);
+  }
 }
 
 void write_whole(std::string file, const fs::path& target, std::string_view content,
-                 std::string_view tag) {
+                 std::string_view tag, bool sync_folder) {
   writer out(std::move(file), target, tag);
+  if (sync_folder) out.sync_folder();
   out.write(content);
   out.commit();
 }
 
 bool create_new(std::string file, const fs::path& path, std::string_view content,
-                std::string_view tag) {
+                std::string_view tag, bool sync_folder) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(path, ec))) return false;
   writer out(file, path, tag);
@@ -409,6 +462,11 @@ bool create_new(std::string file, const fs::path& path, std::string_view content
   out.fd_ = -1;
   if (closed != 0) out.fail(step::write, errno);
   errno = 0;
+  auto synced = [&out, &path, sync_folder] {
+    if (!sync_folder) return true;
+    if (const int error = sync_folder_of(path); error != 0) out.fail(step::write, error);
+    return true;
+  };
   if (current_calls.link(out.temporary_.c_str(), path.c_str()) != 0) {
     int error = errno;
     // Without hard links, a rename that refuses an existing name does the same.
@@ -416,7 +474,7 @@ bool create_new(std::string file, const fs::path& path, std::string_view content
       errno = 0;
       if (current_calls.rename_new(out.temporary_.c_str(), path.c_str()) == 0) {
         out.temporary_.clear();
-        return true;
+        return synced();
       }
       if (errno == EEXIST) error = EEXIST;
     }
@@ -427,14 +485,20 @@ bool create_new(std::string file, const fs::path& path, std::string_view content
     out.fail(step::replace, error);
   }
   out.abandon();  // removes the temporary name; the file stays under `path`
-  return true;
+  return synced();
 }
 
 bool link_backup(std::string file, const fs::path& existing, const fs::path& backup,
-                 std::string_view tag) {
+                 std::string_view tag, bool sync_folder) {
   const fs::path source = resolve_links(existing);
   errno = 0;
-  if (current_calls.link(source.c_str(), backup.c_str()) == 0) return true;
+  if (current_calls.link(source.c_str(), backup.c_str()) == 0) {
+    if (sync_folder) {
+      if (const int error = sync_folder_of(backup); error != 0)
+        throw failure(std::move(file), step::write, error);
+    }
+    return true;
+  }
   const int error = errno;
   if (error == EEXIST) return false;
   // File systems without hard links (FAT, some network shares): a whole copy instead.
@@ -443,7 +507,7 @@ bool link_backup(std::string file, const fs::path& existing, const fs::path& bac
   const read_result read = read_regular(source, content);
   if (read.what != read_result::status::done)
     throw failure(std::move(file), step::create, read.error != 0 ? read.error : EINVAL);
-  return create_new(std::move(file), backup, content, tag);
+  return create_new(std::move(file), backup, content, tag, sync_folder);
 }
 
 }  // namespace atomic_file

@@ -1,8 +1,10 @@
 // The one way both programs replace a file that someone may care about: written in full to a
 // temporary file in the same folder, put on disk, and renamed over the old file, so that a
 // crash or a full disk leaves the old file or the new one whole, never half of each. Backups
-// are hard links, made whole or not at all; temporary files carry the id of the process that
-// writes them, so a later run can tell a crashed writer's leftovers from a live one's.
+// are hard links, made whole or not at all. Temporary files carry the id of the process that
+// writes them and the random token of its run, whose lock file in the same folder the process
+// holds while it has temporary files there, so that a later run can tell a crashed writer's
+// leftovers from a live one's, also one in another PID namespace or on another host.
 #pragma once
 
 #include <sys/types.h>
@@ -11,9 +13,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "common/run_lock.h"
 
 namespace atomic_file {
 
@@ -58,6 +63,8 @@ struct system_calls {
   ssize_t (*read)(int fd, void* bytes, std::size_t size);
   // A rename that fails with EEXIST rather than replace `to`.
   int (*rename_new)(const char* from, const char* to);
+  // Puts a folder (its descriptor) on disk, after a rename or a link that put typed work in it.
+  int (*fsync_folder)(int fd);
 };
 system_calls& calls();
 // Puts the real calls back.
@@ -100,15 +107,25 @@ read_result read_regular(const std::filesystem::path& path,
 // to is replaced and the link stays; the path as it is otherwise, also when the link dangles.
 std::filesystem::path resolve_links(const std::filesystem::path& path);
 
-// Temporary names: "." + tag + "-" + process id + "-" + six random characters + ".tmp". Short
-// whatever the target's name, hidden, and never holding ".lorvan", so that one left behind is
-// never taken for a record file. `tag` is one of the known tags ("tessmark", "lvw", "report").
+// Temporary names: "." + tag + "-" + process id + "-" + run token + "-" + six random
+// characters + ".tmp". Short whatever the target's name, hidden, and never holding ".lorvan",
+// so that one left behind is never taken for a record file. `tag` is one of the known tags
+// ("tessmark", "lvw", "report").
 std::string temporary_name(std::string_view tag);
+// What a temporary name tells: the writing process and its run token, which is empty in the
+// names of older builds ("." + tag + "-" + process id + "-" + six characters + ".tmp").
+struct temporary_parts {
+  long owner = -1;  // -1 when the name is no temporary name
+  std::string_view token;
+};
+temporary_parts parse_temporary_name(std::string_view name);
 // The process id written in a temporary name, or -1 when the name is not one.
 long temporary_owner(std::string_view name);
 
-// Removes the temporary files in `folder` whose writing process no longer runs. Those of a
-// process that still runs (a concurrent writer, this process) are never touched.
+// Removes the temporary files in `folder` of runs that have ended: those whose run's lock can
+// be taken at once (its lock file goes with them), and those with no lock file (older builds)
+// whose process no longer exists. Those of a run that still holds its lock (a concurrent
+// writer, in this or another PID namespace, this process) are never touched.
 void remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
 
 // Writers sweep each folder they write into once (remove_stale_temporaries); after this call
@@ -130,6 +147,9 @@ class writer {
   // commit() replaces the target only while it is still the file `identity` describes (or
   // still absent, when it describes none); else it throws step::changed and leaves it alone.
   void expect(const file_identity& identity);
+  // commit() also puts the folder on disk after the rename, before it returns, so that a
+  // power cut cannot bring back the old file: for what a person typed.
+  void sync_folder() { sync_folder_ = true; }
   // Writes what is buffered and closes the file without waiting for the disk, so that a file
   // waiting for finish() on another thread holds no descriptor and no buffer. Nothing more can
   // be written.
@@ -146,7 +166,7 @@ class writer {
 
  private:
   friend bool create_new(std::string, const std::filesystem::path&, std::string_view,
-                         std::string_view);
+                         std::string_view, bool);
 
   void flush_buffer();
   void abandon() noexcept;
@@ -160,25 +180,32 @@ class writer {
   bool parked_ = false;
   bool finished_ = false;
   bool check_identity_ = false;
+  bool sync_folder_ = false;
   file_identity expected_;
+  // Holds the run's lock in the target's folder while the temporary file exists.
+  std::shared_ptr<void> folder_lock_;
 };
 
-// Replaces `target` with exactly `content` (see writer).
+// Replaces `target` with exactly `content` (see writer); with `sync_folder`, the folder is put
+// on disk too (see writer::sync_folder).
 void write_whole(std::string file, const std::filesystem::path& target, std::string_view content,
-                 std::string_view tag);
+                 std::string_view tag, bool sync_folder = false);
 
 // Creates `path`, which must not exist yet, with exactly `content`, whole or not at all: the
 // bytes go to a temporary file first, which is then linked under `path` (on a file system
 // without hard links, renamed to it by a rename that refuses an existing name). Returns false,
 // writing nothing, when something of that name exists; throws `failure` naming `file` otherwise.
+// With `sync_folder`, the folder is put on disk after the link.
 bool create_new(std::string file, const std::filesystem::path& path, std::string_view content,
-                std::string_view tag);
+                std::string_view tag, bool sync_folder = false);
 
 // Gives the file at `existing` (links followed) the further name `backup`, which must not exist
 // yet: a hard link, which costs nothing and is made whole or not at all. Where the file system
 // has no hard links, a copy made through create_new. Returns false when `backup` exists; throws
-// `failure` naming `file` otherwise.
+// `failure` naming `file` otherwise. With `sync_folder`, the folder is put on disk after the
+// link, so that the backup of someone's work survives a power cut.
 bool link_backup(std::string file, const std::filesystem::path& existing,
-                 const std::filesystem::path& backup, std::string_view tag);
+                 const std::filesystem::path& backup, std::string_view tag,
+                 bool sync_folder = false);
 
 }  // namespace atomic_file

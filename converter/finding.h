@@ -18,6 +18,8 @@ enum class finding_code {
   relation_without_place,   // nodes: the node whose relation finds no span and group above it
   new_span_over_node,       // nodes: the id a new span would take from a node of the file
   several_roots,            // nodes: the roots found
+  rs3_renumbered,           // an RS3 file numbered anew; --check names the file's own ids
+  satellite_by_rule,        // nodes: a satellite whose name the header declares no satellite
 };
 
 struct finding {

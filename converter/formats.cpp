@@ -6,6 +6,7 @@
 #include "converter/readers/rs3_signals.h"
 #include "converter/writers/disrpt.h"
 #include "converter/writers/exchange_outputs.h"
+#include "converter/writers/rs3_output.h"
 #include "converter/writers/writers.h"
 
 namespace tessmark {
@@ -153,8 +154,10 @@ const std::vector<output_format>& outputs() {
        "write it as a binary .dis tree into FILE.binary.dis\n"
        "(multinuclear groups of more than two become right-branching)",
        "Write the tree as .dis (binary)", output_input::annotation, ".binary.dis",
-       [](tessmark_state& state, conversion_log& log, const conversion_options&,
-          const std::string& path) { write_dis_tree(state, log, path, true); },
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         write_dis_tree(state, log, path, true, !options.wants("dis"));
+       },
        "", nullptr},
       {"rsd",
        "write RST dependencies into FILE.rsd (from RS3 files with\n"
@@ -171,6 +174,18 @@ const std::vector<output_format>& outputs() {
          if (file_exchange_tree(state, log, path) == nullptr) return;
          const rs3_relation_notes notes = source->read_relation_notes(state, path);
          write_rst_dependencies(state, log, path, &notes);
+       },
+       "", nullptr},
+      {"rs3",
+       "write the annotation as RS3 into FILE.rs3, in the form that\n"
+       "rstWeb, RSTTool and Tessmark all read alike (from the file\n"
+       "as read, not repaired)",
+       "Write the annotation as RS3 (.rs3)", output_input::annotation, ".rs3",
+       [](tessmark_state& state, conversion_log& log, const conversion_options& options,
+          const std::string& path) {
+         const source_format* source = find_source(options.source);
+         write_rs3_file(state, log, path, options.source,
+                        source == nullptr ? nullptr : source->read_relation_notes);
        },
        "", nullptr},
       // For training and scoring parsers, on the command line only.

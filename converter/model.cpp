@@ -26,6 +26,7 @@ void reset_for_file(tessmark_state& state) {
   }
   state.multinuc_relations.clear();
   state.declared_relations.clear();
+  state.rs3_ids = rs3_numbering{};
   state.file_signals.reset();
   state.file_exchange.reset();
   state.root.reset();
@@ -42,15 +43,32 @@ bool is_multinuclear(const tessmark_state& state, const std::string& name) {
   return false;
 }
 
+int rs3_table_id(const tessmark_state& state, int file_id) {
+  const rs3_numbering& ids = state.rs3_ids;
+  if (ids.renumbered) {
+    if (auto found = ids.segments.find(file_id); found != ids.segments.end()) return found->second;
+    if (auto found = ids.groups.find(file_id); found != ids.groups.end()) return found->second;
+    return -1;
+  }
+  if (file_id < 1 || file_id > state.leaf_limit) return -1;
+  return state.nodes[file_id].declared ? file_id : file_id + state.leaf_limit;
+}
+
 namespace {
 
 // The kind word and the number of a node's name ("group", "12"); a .dis span has no number.
 std::pair<std::string, std::string> name_parts(const tessmark_state& state, int id) {
   const bool segment = id <= state.leaf_limit;
   switch (state.naming) {
-    case node_naming::segments_and_groups:
-      return segment ? std::pair{std::string("segment"), std::to_string(id)}
-                     : std::pair{std::string("group"), std::to_string(id - state.leaf_limit)};
+    case node_naming::segments_and_groups: {
+      const std::string kind = segment ? "segment" : "group";
+      if (state.rs3_ids.renumbered && id >= 1 &&
+          static_cast<std::size_t>(id) < state.rs3_ids.file_id.size() &&
+          state.rs3_ids.file_id[id] != no_file_id) {
+        return {kind, std::to_string(state.rs3_ids.file_id[id])};
+      }
+      return {kind, std::to_string(segment ? id : id - state.leaf_limit)};
+    }
     case node_naming::leaves_and_spans:
       if (segment) return {"leaf", std::to_string(id)};
       return {"the span on line " + std::to_string(state.nodes[id].line), ""};

@@ -2,6 +2,7 @@
 // with the run-wide lists, as one state object that the converter's steps are handed.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -78,6 +79,19 @@ struct relation_declaration {
   int line = 0;
 };
 
+// The file id of a table entry that no element of the file declares.
+inline constexpr int no_file_id = std::numeric_limits<int>::min();
+
+// How an RS3 file's own ids map to the node table. A file whose segment ids increase in file
+// order and lie in 1..leaf_limit keeps them (groups stored leaf_limit higher); any other file
+// is numbered anew in file order, segments from 1 and its groups after them.
+struct rs3_numbering {
+  bool renumbered = false;
+  std::vector<int> file_id;               // [table id] as the file writes it; when renumbered
+  std::unordered_map<int, int> segments;  // file id: table id; when renumbered
+  std::unordered_map<int, int> groups;    // file id: table id; when renumbered
+};
+
 struct rs3_signal_set;
 struct exchange_reading;
 struct disrpt_share;
@@ -100,6 +114,7 @@ struct tessmark_state {
 
   std::vector<std::string> multinuc_relations;           // of the current file
   std::vector<relation_declaration> declared_relations;  // by an RS3 header, in file order
+  rs3_numbering rs3_ids;                                 // of the current RS3 file
   // The current file's signals, read with the file when its markers are to be filled.
   std::shared_ptr<const rs3_signal_set> file_signals;
   // The current file read as one tree for the exchange formats, once the first of them asks.
@@ -120,8 +135,12 @@ void free_tree(tessmark_state& state);
 // Whether `name` is one of the current file's multinuclear relations (exact bytes).
 bool is_multinuclear(const tessmark_state& state, const std::string& name);
 
+// The node table id of what an RS3 file's id names, as parents are read: its segment, else its
+// group; -1 when it names neither (or, in a file that keeps its ids, one out of range).
+int rs3_table_id(const tessmark_state& state, int file_id);
+
 // The node as the current file names it: "segment 3", "group 12", "node 5002", "leaf 4" or
-// "the span on line 17".
+// "the span on line 17". A renumbered RS3 file's nodes go by the ids the file writes.
 std::string node_name(const tessmark_state& state, int id);
 // Several nodes in one phrase: "groups 12 and 40", "segment 1, group 3 and group 7".
 std::string node_names(const tessmark_state& state, const std::vector<int>& ids);

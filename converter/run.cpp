@@ -15,6 +15,7 @@
 #include "common/atomic_file.h"
 #include "converter/file_workers.h"
 #include "converter/formats.h"
+#include "converter/kept_inputs.h"
 #include "converter/normalise/normalise.h"
 #include "converter/writers/disrpt.h"
 #include "converter/writers/file_commit.h"
@@ -71,12 +72,28 @@ void run_outputs_of(output_input input, tessmark_state& state, conversion_log& l
   }
 }
 
+// Whether the file read gave at least one segment.
+bool has_segments(const tessmark_state& state) {
+  const int last = std::min<int>(state.leaf_limit, static_cast<int>(state.nodes.size()) - 1);
+  for (int id = 1; id <= last; ++id) {
+    if (state.nodes[id].declared) return true;
+  }
+  return false;
+}
+
 void run_file_pipeline(tessmark_state& state, conversion_log& log,
                        const conversion_options& options, const source_format& source,
                        const std::vector<const output_format*>& chosen, bool tree,
                        const std::string& path) {
   reset_for_file(state);
   source.read(state, log, options, path);
+  // A text of another tool read with the wrong source gives nothing a reader knows; empty
+  // outputs would pass for a conversion, and an empty record file would replace annotations.
+  if (!has_segments(state)) {
+    log.file_error(path + ": no segment was found in it (is it a file of the chosen source?); "
+                          "nothing was written for it");
+    return;
+  }
   // The repair passes rewrite the node table, so what reads it as read goes first; and a
   // run that wants no repaired tree repairs nothing, so it logs no repairs and cannot stop
   // on one.
@@ -261,6 +278,10 @@ run_outcome run_conversion(tessmark_state& state, conversion_log& log,
   const source_format* source = find_source(options.source);
   if (source == nullptr) throw run_failure("unknown source '" + options.source + "'");
   refuse_unrecordable_paths(options);
+  if (std::string problem =
+          output_over_input(conversion_inputs(options), conversion_outputs(options));
+      !problem.empty())
+    throw run_failure(problem);
   if (options.wants("disrpt")) refuse_disrpt_over_inputs(options);
   {
     busy_state busy(ui);

@@ -44,6 +44,32 @@ text_encoding encoding_of_text(relation_table& table, const std::string& from) {
   return utf8 ? text_encoding::utf8 : text_encoding::latin1;
 }
 
+void table_encodings::add(const record_values& record) {
+  const auto* from = std::get_if<std::string>(&record[from_column]);
+  texts[from ? *from : std::string()] += bytes_of(record);
+}
+
+bool table_encodings::latin1(const std::string& from) const {
+  auto it = texts.find(from);
+  return it != texts.end() && !it->second.utf8;
+}
+
+bool table_encodings::holds(text_encoding encoding) const {
+  return std::any_of(texts.begin(), texts.end(), [encoding](const auto& text) {
+    const record_bytes& bytes = text.second;
+    return bytes.beyond_ascii && bytes.utf8 == (encoding == text_encoding::utf8);
+  });
+}
+
+table_encodings encodings_of(relation_table& table) {
+  table_encodings found;
+  table.scan([&found](const record_values& record) {
+    found.add(record);
+    return true;
+  });
+  return found;
+}
+
 std::optional<std::string> encode_characters(std::u32string_view text, text_encoding encoding,
                                              std::vector<char32_t>* unencodable) {
   std::string bytes;

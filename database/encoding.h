@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/utf8.h"
@@ -34,6 +35,18 @@ struct record_bytes {
   }
 };
 record_bytes bytes_of(const record_values& record);
+
+// The encoding of each text of one table, as its records tell it.
+struct table_encodings {
+  void add(const record_values& record);
+  bool latin1(const std::string& from) const;
+  // Whether some text is in this encoding and holds more than ASCII.
+  bool holds(text_encoding encoding) const;
+
+  std::unordered_map<std::string, record_bytes> texts;  // by From
+};
+// One scan of the table.
+table_encodings encodings_of(relation_table& table);
 
 // The characters as bytes of the encoding. Nothing is ever replaced: when the encoding cannot
 // hold some characters, there is no result and `unencodable` (when given) receives each of

@@ -396,15 +396,26 @@ void table_store::ensure_table(const std::string& name) {
 
 // False when the database has no table Lorvan (refused when `required`); throws when the
 // table's fields differ from a relation table's.
-bool table_store::check_fields(const std::string& name, bool required) {
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(Lorvan)", -1, &s, nullptr);
+void table_store::refuse_unreadable(int rc, const std::string& name) {
   if (rc == SQLITE_NOTADB) {
     throw table_error("not a relation table (not an SQLite database): " + name);
   }
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
     throw table_error("the relation table is in use by another program: " + name);
   }
+  // A table opened read-only cannot roll back the change its own Lorvan left unfinished, and
+  // the engine then says only "attempt to write a readonly database".
+  if (rc == SQLITE_READONLY && sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK) {
+    throw table_error("the relation table " + name +
+                      " holds a change that was never finished (its Lorvan stopped in the "
+                      "middle of it); opening that table once with Lorvan rolls it back");
+  }
+}
+
+bool table_store::check_fields(const std::string& name, bool required) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(Lorvan)", -1, &s, nullptr);
+  refuse_unreadable(rc, name);
   check(rc, "read the table's fields");
   std::vector<std::pair<std::string, bool>> found;  // name, primary key
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -412,12 +423,7 @@ bool table_store::check_fields(const std::string& name, bool required) {
                        sqlite3_column_int(s, 5) == 1);
   }
   sqlite3_finalize(s);
-  if (rc == SQLITE_NOTADB) {
-    throw table_error("not a relation table (not an SQLite database): " + name);
-  }
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-    throw table_error("the relation table is in use by another program: " + name);
-  }
+  refuse_unreadable(rc, name);
   if (rc != SQLITE_DONE) check(rc, "read the table's fields");
   if (found.empty()) {
     if (required) throw table_error("not a relation table (no table Lorvan): " + name);

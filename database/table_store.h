@@ -56,6 +56,10 @@ class table_store {
   void claim(const std::string& name);
   void ensure_table(const std::string& name);
   bool check_fields(const std::string& name, bool required);
+  // Throws what a failed first read of the table means to its user, when it is one of the
+  // failures a user can act on (another program's table, a file that is no table, a change
+  // left unfinished).
+  void refuse_unreadable(int rc, const std::string& name);
   void create_table();
   void create_indexes();
   void run(const std::string& sql);

@@ -103,13 +103,15 @@ void text_store::write_text(const std::string& from, const record_target& target
     // The changed file stays whole under a backup name before anything replaces it.
     for (int n = 1;; ++n) {
       const std::string backup = record_format::backup_name(input_path_of(target.path.string()), n);
-      if (atomic_file::link_backup(from, target.path, backup, "lvw")) {
+      if (atomic_file::link_backup(from, target.path, backup, "lvw", true)) {
         backups_.push_back(backup);
         break;
       }
     }
   }
   atomic_file::writer file(from, target.path, "lvw");
+  // Annotators' work: in place for good once the store says so.
+  file.sync_folder();
   // A file that changes between the look above and the rename is left alone too.
   file.expect(atomic_file::identify(target.path));
   std::array<std::string, record_format::field_count> fields;

@@ -6,6 +6,7 @@
 
 #include "converter/formats.h"
 #include "converter/normalise/normalise.h"
+#include "converter/nuclearity.h"
 #include "converter/readers/rs3_signals.h"
 #include "converter/writers/signal_markers.h"
 #include "converter/writers/writers.h"
@@ -44,6 +45,7 @@ class file_check {
       error(line, stopped_reading(stop.found()));
       return sorted();
     }
+    retell_reader_warnings();
     read_ = state_.nodes;
     children_.assign(max_nodes + 1, {});
     for (int id = 1; id <= max_nodes; ++id) {
@@ -87,8 +89,7 @@ class file_check {
       return "the span on line " + std::to_string(line(id));
     }
     if (!rs3_) return "node " + std::to_string(id);
-    if (id <= state_.leaf_limit) return "segment " + std::to_string(id);
-    return "group " + std::to_string(id - state_.leaf_limit);
+    return node_name(state_, id);
   }
   int line(int id) const { return in_table(id) ? read_[id].line : 0; }
   bool from_file(int id) const { return in_table(id) && read_[id].declared && read_[id].line > 0; }
@@ -139,6 +140,16 @@ class file_check {
     return out;
   }
 
+  // What the reader warns of in words of its own; a renumbering is none of the check's news,
+  // as it names the file's own ids, and a satellite by the rule is told with the header.
+  void retell_reader_warnings() {
+    for (const finding& f : log_.findings()) {
+      if (f.kind == finding::level::warning && f.code == finding_code::other) {
+        warning(f.line, f.text);
+      }
+    }
+  }
+
   void check_header(const std::vector<relation_declaration>& header) {
     std::map<std::string, const relation_declaration*> first;
     std::set<std::string> told;
@@ -147,7 +158,8 @@ class file_check {
       if (!added && it->second->multinuc != rel.multinuc && told.insert(rel.name).second) {
         warning(rel.line, "relation \"" + rel.name +
                               "\" is declared both as multinuclear and as mononuclear; it is "
-                              "taken as multinuclear throughout");
+                              "multinuclear among the members of a multinuclear group and a "
+                              "satellite elsewhere");
       }
     }
     std::map<std::string, std::pair<int, int>> undeclared;  // name: first node, uses
@@ -174,8 +186,12 @@ class file_check {
       if (!node.declared || node.parent == -1) continue;
       if (in_table(node.parent) && read_[node.parent].declared) continue;
       // The RS3 reader moved a parent that names no segment up among the groups.
-      const int written =
-          rs3_ && node.parent > state_.leaf_limit ? node.parent - state_.leaf_limit : node.parent;
+      int written = node.parent;
+      if (rs3_ && state_.rs3_ids.renumbered) {
+        written = state_.rs3_ids.file_id[node.parent];
+      } else if (rs3_ && node.parent > state_.leaf_limit) {
+        written = node.parent - state_.leaf_limit;
+      }
       warning(node.line, name(id) + " names parent " + std::to_string(written) + ", which is no " +
                              (rs3_ ? "segment or group" : "node") +
                              " of the file; it cannot be attached to the tree");
@@ -195,29 +211,40 @@ class file_check {
     }
   }
 
+  // What the one nuclearity rule makes of node `id` as read.
+  nuclearity_role role(int id) const {
+    const int parent = read_[id].parent;
+    const bool parent_multinuc =
+        in_table(parent) && read_[parent].declared && read_[parent].multinuc;
+    return nuclearity_of(state_, read_[id].relation, parent_multinuc);
+  }
+
   void check_multinuclear() {
     for (int id = 1; id <= max_nodes; ++id) {
       const node_vector& node = read_[id];
       if (!node.declared) continue;
       if (node.multinuc) {
         std::string members;
+        bool satellites = false;
         for (int c : children_[id]) {
-          if (is_multinuclear(state_, read_[c].relation)) {
-            members = read_[c].relation;
-            break;
-          }
+          if (role(c) == nuclearity_role::satellite) satellites = true;
+          if (members.empty() && role(c) == nuclearity_role::member) members = read_[c].relation;
         }
+        // A multinuclear top with nothing but members needs no span above it: the repairs
+        // that add one and drop it again are no news.
+        if (node.parent == -1 && !satellites) multinuclear_tops_.insert(id);
         for (int c : children_[id]) {
           const std::string& relation = read_[c].relation;
-          if (relation == span || is_multinuclear(state_, relation)) continue;
+          if (role(c) != nuclearity_role::satellite) continue;
           warning(node.line, name(id) + " (multinuc" +
                                  (members.empty() ? std::string() : " \"" + members + "\"") +
                                  ") has a satellite \"" + relation + "\" attached to it (" +
                                  name(c) + "); the group will be wrapped in a span that " +
                                  "carries the satellite");
         }
-      } else if (is_multinuclear(state_, node.relation) && in_table(node.parent) &&
-                 read_[node.parent].declared && !read_[node.parent].multinuc) {
+      } else if (is_multinuclear(state_, node.relation) && role(id) == nuclearity_role::satellite &&
+                 in_table(node.parent) && read_[node.parent].declared &&
+                 !declared_mononuclear(state_, node.relation)) {
         warning(node.line, name(id) + " is attached to " + name(node.parent) +
                                " by the multinuclear relation \"" + node.relation + "\", but " +
                                name(node.parent) +
@@ -238,7 +265,7 @@ class file_check {
           }
           break;
         case repair_note::kind::span_added_above_root:
-          if (from_file(n.node)) {
+          if (from_file(n.node) && !multinuclear_tops_.count(n.node)) {
             warning(line(n.node), name(n.node) +
                                       " is the top of the tree and has satellites; a span is "
                                       "added above it to carry their relations");
@@ -263,7 +290,7 @@ class file_check {
           }
           break;
         case repair_note::kind::span_without_satellite_removed:
-          if (from_file(n.node)) {
+          if (from_file(n.node) && !multinuclear_tops_.count(n.node)) {
             warning(line(n.node), name(n.node) +
                                       " is a span without a satellite; it is dropped and what "
                                       "hangs below it moves up to its parent");
@@ -374,6 +401,7 @@ class file_check {
   std::vector<node_vector> read_;           // the table as the reader left it
   std::vector<std::vector<int>> children_;  // of read_
   std::set<int> isolated_;
+  std::set<int> multinuclear_tops_;  // multinuclear groups at the top with no satellite
   rs3_signal_set signals_;
   std::vector<diagnostic> found_;
 };

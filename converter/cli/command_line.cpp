@@ -3,6 +3,7 @@
 // stream; or checks or scores the files instead.
 #include "converter/cli/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "converter/evaluate/relation_classes.h"
 #include "converter/evaluate/score_files.h"
 #include "converter/formats.h"
+#include "converter/kept_inputs.h"
 #include "converter/model.h"
 #include "converter/run.h"
 
@@ -104,6 +106,15 @@ int evaluate_files(const std::vector<std::string>& gold_files, const conversion_
     err << "tessmark: " << error.what() << std::endl;
     return exit_run_failed;
   }
+}
+
+// A result no one can read is no success: standard output that cannot be written (a full disk,
+// /dev/full) fails the command, once whatever it writes elsewhere is written.
+int with_output_written(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << "tessmark: the standard output could not be written" << std::endl;
+  return std::max(status, exit_run_failed);
 }
 
 // More threads than this would only wait for the disk.
@@ -323,7 +334,34 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       return usage_error("--evaluate writes no outputs; give it without --check and the actions");
     }
     if (named_files.empty()) return usage_error("--evaluate needs at least one gold FILE");
-    return evaluate_files(named_files, options, predictions, score_files, classes_file, out, err);
+    {
+      std::vector<std::string> inputs = files;
+      for (const std::string& gold : files)
+        inputs.push_back((fs::path(absolute_from(start, predictions)) / fs::path(gold).filename())
+                             .string());
+      if (!classes_file.empty()) inputs.push_back(absolute_from(start, classes_file));
+      inputs.push_back(absolute_from(start, options.multinuc_list_path));
+      std::vector<run_output> outputs;
+      for (const auto& row : evaluate::score_file_rows())
+        if (!(score_files.*row.path).empty())
+          outputs.push_back({"--" + row.option, score_files.*row.path});
+      std::string problem = output_over_input(inputs, outputs);
+      // A forgotten OUT ("--per-document gold/*.rs4") takes the first gold file for the
+      // table's name, so that file is no longer among the inputs: an existing file of a gold
+      // file's type is refused all the same.
+      for (const run_output& output : outputs) {
+        std::error_code error;
+        if (!problem.empty() || !fs::is_regular_file(output.path, error)) continue;
+        for (const std::string& gold : files)
+          if (fs::path(gold).extension() == fs::path(output.path).extension())
+            problem = output.label + " '" + output.path +
+                      "' is an annotation like the gold files; a score table never replaces it";
+      }
+      if (!problem.empty()) return usage_error(problem);
+    }
+    return with_output_written(
+        evaluate_files(named_files, options, predictions, score_files, classes_file, out, err),
+        out, err);
   }
   if (std::string problem = source_problem(options); !problem.empty()) {
     return usage_error(problem);
@@ -336,7 +374,7 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       if (!row.sub->with_check) return usage_error(needs_output(row));
     }
     if (named_files.empty()) return usage_error("--check needs at least one FILE");
-    return check_files(named_files, options, werror, out);
+    return with_output_written(check_files(named_files, options, werror, out), out, err);
   }
   for (const sub_option_row& row : given) {
     if (!options.wants(row.output->option)) return usage_error(needs_output(row));
@@ -349,9 +387,13 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       return usage_error("--conllu: '" + options.conllu_directory + "' is not a directory");
     }
   }
+  options.relation_classes_path = classes_file;
+  if (std::string problem = output_over_input(conversion_inputs(options), conversion_outputs(options));
+      !problem.empty()) {
+    return usage_error(problem);
+  }
   if (!classes_file.empty()) {
     // Read once for the whole run; a line of another form ends it before any file is read.
-    options.relation_classes_path = classes_file;
     try {
       options.relation_classes = std::make_shared<const evaluate::relation_classes>(
           evaluate::read_relation_classes(classes_file));
@@ -367,7 +409,7 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
   try {
     switch (run_conversion(*state, log, options)) {
       case run_outcome::done:
-        return exit_done;
+        return with_output_written(exit_done, out, err);
       case run_outcome::done_with_errors:
         return exit_run_failed;
       case run_outcome::no_action:

@@ -119,7 +119,7 @@ Exit status:
      byte, an invalid or out-of-range id, an unknown element, a .dis file that is not a
      well-formed tree (the message names file and line); RST_log.txt is not saved. Also
      after "Done!" when some FILE.lorvan was left as it is, or when some FILE got none of
-     --dis, --dis-binary and --rsd because it is not one tree (several roots, a cycle, a
+     --dis, --dis-binary, --rsd and --rs3 because it is not one tree (several roots, a cycle, a
      parent that names no node: the message names file and reason; the other files and
      outputs are written and RST_log.txt is saved)
   2  usage error, no action chosen, or no FILE given

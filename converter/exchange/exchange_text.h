@@ -11,4 +11,8 @@ namespace tessmark {
 // Other bytes pass unchanged, whatever the encoding.
 std::string exchange_text(std::string_view text);
 
+// The text with "&", "<" and ">" written as the entities &amp; &lt; and &gt;, as XML content
+// holds them; other bytes pass unchanged.
+std::string with_entities(std::string_view text);
+
 }  // namespace tessmark

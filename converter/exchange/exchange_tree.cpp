@@ -155,8 +155,10 @@ void wrap_segments_with_children(exchange_tree& tree) {
   }
 }
 
-// A node (but the root) with one child gives its place to that child, which keeps its own
-// relation and nuclearity.
+// A node (but the root) with one child gives its place to that child. A nucleus is the node it
+// fills, so it takes the node's relation and nuclearity: a satellite group over one "span"
+// child would otherwise leave a second "span" nucleus beside its parent's. A lone satellite
+// keeps its own.
 void drop_single_child_nodes(exchange_tree& tree) {
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     exchange_node& node = tree.nodes[i];
@@ -164,7 +166,12 @@ void drop_single_child_nodes(exchange_tree& tree) {
     const int child = node.children.front();
     const int parent = node.parent;
     replace_child(tree, parent, static_cast<int>(i), child);
-    tree.nodes[static_cast<std::size_t>(child)].parent = parent;
+    exchange_node& moved = tree.nodes[static_cast<std::size_t>(child)];
+    moved.parent = parent;
+    if (!moved.satellite) {
+      moved.relation = node.relation;
+      moved.satellite = node.satellite;
+    }
     node.children.clear();
     node.parent = -1;
   }

@@ -8,6 +8,7 @@
 
 #include "converter/normalise/child_index.h"
 #include "converter/normalise/restart_scan.h"
+#include "converter/nuclearity.h"
 
 namespace tessmark {
 namespace {
@@ -120,7 +121,7 @@ void relink_multinuclear_groups(repair_context& ctx) {
     const std::vector<int> members(ctx.links.children(n).begin(), ctx.links.children(n).end());
     int first = -1;
     for (int c : members) {
-      if (!is_multinuclear(ctx.state, ctx.node(c).relation)) continue;
+      if (nuclearity_of(ctx.state, ctx.node(c).relation, true) != nuclearity_role::member) continue;
       if (first == -1) {
         first = c;
         ctx.node(c).relation = span;

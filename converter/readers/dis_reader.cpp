@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/exchange/exchange_text.h"
 #include "converter/readers/byte_source.h"
 #include "converter/readers/reader_support.h"
 #include "converter/readers/readers.h"
@@ -41,19 +42,7 @@ bool is_space(char c) {
 // The text as the RS3 reader would read it from <segment ...>TEXT</segment> once "&", "<"
 // and ">" are written as entities: leading spaces dropped, each tab, CR or LF one space.
 std::string segment_text(std::string_view raw) {
-  std::string escaped;
-  escaped.reserve(raw.size());
-  for (char c : raw) {
-    if (c == '&') {
-      escaped += "&amp;";
-    } else if (c == '<') {
-      escaped += "&lt;";
-    } else if (c == '>') {
-      escaped += "&gt;";
-    } else {
-      escaped.push_back(c);
-    }
-  }
+  const std::string escaped = with_entities(raw);
   std::size_t at = escaped.find_first_not_of(' ');
   std::string text;
   if (at == std::string::npos) return text;

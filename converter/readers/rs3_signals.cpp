@@ -146,9 +146,12 @@ class signal_scanner {
     const std::size_t source_at =
         line_offset + static_cast<std::size_t>(source->data() - line.data());
     int raw = parse_id_value(source_, *source, source_at);
-    check_id_range(source_, source_at, "signal source", raw, 1, state_.leaf_limit);
+    if (!state_.rs3_ids.renumbered) {
+      check_id_range(source_, source_at, "signal source", raw, 1, state_.leaf_limit);
+    }
     // Mapped as the reader maps parents: a raw id that names no segment names a group.
-    int id = state_.nodes[raw].declared ? raw : raw + state_.leaf_limit;
+    int id = rs3_table_id(state_, raw);
+    if (id == -1) fail(source_at, "signal source " + std::to_string(raw) + " names no node");
     std::size_t token_at = line_offset + static_cast<std::size_t>(tokens->data() - line.data());
     std::size_t from = 0;
     while (from <= tokens->size()) {
@@ -245,6 +248,12 @@ class relation_notes_scanner {
          at = text.find("<s", at + 1)) {
       const std::string_view rest = text.substr(at);
       const bool signal = rest.substr(0, 8) == "<signal ";
+      if (rest.substr(0, 5) == "<sig ") {
+        std::string_view element = element_at(text, at);
+        while (!element.empty() && is_space(element.back())) element.remove_suffix(1);
+        notes_.signal_types.emplace_back(element);
+        continue;
+      }
       if (!signal && rest.substr(0, 9) != "<secedge ") continue;
       const std::string_view element = element_at(text, at);
       if (signal) {
@@ -296,10 +305,8 @@ class relation_notes_scanner {
     std::optional<std::string_view> value = attribute(element, name);
     if (!value) return -1;
     const std::size_t at = offset + static_cast<std::size_t>(value->data() - element.data());
-    const int raw = parse_id_value(source_, *value, at);
-    if (raw < 1 || raw > state_.leaf_limit) return -1;
-    if (state_.nodes[raw].declared) return raw;
-    return state_.nodes[raw + state_.leaf_limit].declared ? raw + state_.leaf_limit : -1;
+    const int id = rs3_table_id(state_, parse_id_value(source_, *value, at));
+    return id != -1 && state_.nodes[id].declared ? id : -1;
   }
 
   const tessmark_state& state_;

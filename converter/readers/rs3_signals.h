@@ -62,7 +62,8 @@ struct rs3_secondary_edge {
 struct rs3_relation_notes {
   std::vector<rs3_signal_element> signals;
   std::vector<rs3_secondary_edge> secondary_edges;
-  std::vector<std::string> token_words;  // [token - 1], numbered as for rs3_signal_set
+  std::vector<std::string> token_words;   // [token - 1], numbered as for rs3_signal_set
+  std::vector<std::string> signal_types;  // the header's <sig .../> elements, as written
 };
 
 // Splits "dm,orphan" into its types; empty pieces are dropped.
@@ -80,8 +81,8 @@ rs3_signal_set read_rs3_signals(const tessmark_state& state, conversion_log& log
                                 const std::string& path, const std::vector<std::string>& types,
                                 std::vector<finding>* problems = nullptr);
 
-// Reads the <signal .../> and <secedge .../> lines of `path`, whose node table must hold the
-// file as read by read_rs3. A source, target or token that is not a number ends the run
+// Reads the <signal .../>, <secedge .../> and <sig .../> lines of `path`, whose node table must
+// hold the file as read by read_rs3. A source, target or token that is not a number ends the run
 // with a message naming file and line.
 rs3_relation_notes read_rs3_relation_notes(const tessmark_state& state, const std::string& path);
 

@@ -406,8 +406,8 @@ bool TMainForm::set_directory(const std::filesystem::path& path) {
   if (error || path.empty()) return false;
   if (target.has_relative_path() && !target.has_filename()) target = target.parent_path();
   if (!std::filesystem::is_directory(target, error)) return false;
-  std::filesystem::current_path(target, error);
-  if (error) return false;
+  // The process's current directory stays where it was: the folder is handed to each run as
+  // its run directory instead.
   directory_ = target;
   const int current = DriveComboBox1->currentIndex();
   if (current < 0 || !path_is_under(directory_, locations_[current].path)) {
@@ -533,6 +533,8 @@ conversion_options TMainForm::options() const {
     if (source_buttons_[i]->isChecked()) result.source = sources()[i].name;
   }
   result.multinuc_list_path = to_path_bytes(Edit1->text());
+  // RST_log.txt, statistics.pl and dis_relations.txt land in the folder shown.
+  result.run_directory = directory_;
   for (std::size_t i = 0; i < output_boxes_.size(); ++i) {
     if (output_boxes_[i]->isChecked()) result.outputs.insert(outputs()[i].option);
   }

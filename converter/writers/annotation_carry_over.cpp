@@ -135,6 +135,7 @@ carry_result annotation_carry_over::carry_into(std::vector<record_fields>& recor
   std::vector<std::optional<unplaced_record::cause>> refused(old_.size());
   std::vector<record_fields> carried(old_.size());
   std::vector<char32_t> unfit(old_.size(), 0);
+  std::vector<bool> decoded(old_.size(), false);  // whether carried[k] holds it all
   std::map<std::string, std::vector<std::size_t>> old_by_key;
   for (std::size_t k = 0; k < old_.size(); ++k) {
     const old_record& old = old_[k];
@@ -143,20 +144,33 @@ carry_result annotation_carry_over::carry_into(std::vector<record_fields>& recor
       refused[k] = unplaced_record::cause::misshapen;
       continue;
     }
-    carried[k] = old.fields;
+    // A NUL byte or a Ctrl-Z typed into an annotation would have Lorvan refuse the new file.
     for (std::size_t f : annotation_fields) {
+      const std::size_t at = old.fields[f].find_first_of(std::string_view("\0\x1A", 2));
+      if (at == std::string::npos) continue;
+      refused[k] = unplaced_record::cause::unreadable;
+      unfit[k] = static_cast<unsigned char>(old.fields[f][at]);
+      break;
+    }
+    if (refused[k]) continue;
+    // The whole record in the new encoding, so that a Relation such as "elaboración" still
+    // matches, and an edit is told in the new file's bytes.
+    carried[k] = old.fields;
+    for (std::string& value : carried[k]) {
       if (to_utf8) {
-        carried[k][f] = utf8::from_latin1(old.fields[f]);
+        value = utf8::from_latin1(value);
       } else if (to_latin1) {
-        std::optional<std::string> latin = utf8::to_latin1(old.fields[f], &unfit[k]);
+        std::optional<std::string> latin = utf8::to_latin1(value, &unfit[k]);
         if (!latin) {
           refused[k] = unplaced_record::cause::unencodable;
           break;
         }
-        carried[k][f] = std::move(*latin);
+        value = std::move(*latin);
       }
     }
-    if (!refused[k]) old_by_key[joined(old.fields, key_fields)].push_back(k);
+    if (refused[k]) continue;
+    decoded[k] = true;
+    old_by_key[joined(carried[k], key_fields)].push_back(k);
   }
 
   std::map<std::string, std::vector<std::size_t>> new_by_key;
@@ -202,6 +216,7 @@ carry_result annotation_carry_over::carry_into(std::vector<record_fields>& recor
   }
   for (std::size_t k = 0; k < old_.size(); ++k) {
     const old_record& old = old_[k];
+    const record_fields& fields = decoded[k] ? carried[k] : old.fields;
     std::size_t counterpart = taker[k];
     if (counterpart == none && refused[k] != unplaced_record::cause::misshapen) {
       auto free = free_by_segments.find(joined(old.fields, segment_fields));
@@ -211,14 +226,14 @@ carry_result annotation_carry_over::carry_into(std::vector<record_fields>& recor
       }
     }
     if (counterpart != none) {
-      std::string change = change_text(old.number, old.fields, records[counterpart]);
+      std::string change = change_text(old.number, fields, records[counterpart]);
       if (!change.empty()) result.changes.push_back(std::move(change));
     }
     if (taker[k] != none) continue;
     unplaced_record lost;
     lost.number = old.number;
     lost.line = old.line;
-    lost.fields = old.fields;
+    lost.fields = fields;
     lost.annotated = old.annotated;
     lost.why = refused[k].value_or(unplaced_record::cause::no_match);
     lost.separators = old.separators;

@@ -22,7 +22,8 @@ struct unplaced_record {
     no_match,     // no new record of the same Relation, L1, H1, L2 and H2
     surplus,      // the old file holds more records of that key than the new one
     misshapen,    // its line holds another number of '#' than a record does
-    unencodable,  // an annotation holds a character the new file's encoding cannot hold
+    unencodable,  // a field holds a character the new file's encoding cannot hold
+    unreadable,   // an annotation holds a NUL byte or a Ctrl-Z, which Lorvan's import refuses
   };
   std::size_t number = 0;  // among the old file's records, from 1
   std::size_t line = 0;    // in the old file
@@ -30,7 +31,7 @@ struct unplaced_record {
   bool annotated = false;
   cause why = cause::no_match;
   std::size_t separators = 0;  // misshapen: the '#' in its line
-  char32_t character = 0;      // unencodable: the first character that does not fit
+  char32_t character = 0;      // unencodable, unreadable: the first character that does not fit
 };
 
 // What carrying the old records into the new ones did.
@@ -69,8 +70,8 @@ class annotation_carry_over {
   // that holds every span text of the records, for their encoding). Old and new records of
   // the same Relation, L1, H1, L2 and H2 pair in file order; where the old file holds more of
   // them, its annotated ones go first and the rest are not placed, and where the new file
-  // holds more, the extra ones take nothing. Annotations are converted to the new records'
-  // encoding when the old file is in the other one.
+  // holds more, the extra ones take nothing. When the old file is in the other encoding than
+  // the new records, its records are converted whole before they are compared.
   carry_result carry_into(std::vector<record_fields>& records,
                           std::string_view span_texts = {}) const;
 

@@ -44,6 +44,9 @@ std::string unplaced_text(const unplaced_record& old, const std::string& backup)
     case unplaced_record::cause::unencodable:
       return what + " hold " + hex_code(old.character) +
              ", which the encoding of the new file, ISO-8859-1, cannot hold" + where;
+    case unplaced_record::cause::unreadable:
+      return what + " hold " + (old.character == 0 ? "a NUL byte" : "a Ctrl-Z (byte 26)") +
+             ", which Lorvan's import refuses" + where;
   }
   return what + where;
 }

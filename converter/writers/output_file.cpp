@@ -106,7 +106,7 @@ bool write_new_file(const std::string& path, std::string_view content) {
 
 bool link_backup_file(const std::string& existing, const std::string& backup) {
   try {
-    return atomic_file::link_backup(backup, existing, backup, temporary_tag);
+    return atomic_file::link_backup(backup, existing, backup, temporary_tag, true);
   } catch (const atomic_file::failure& failure) {
     fail(failure);
   }

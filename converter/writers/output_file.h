@@ -27,6 +27,8 @@ class output_stream {
   // The file is then put in place only while the old one is still the file `identity`
   // describes (or still absent, when it describes none).
   void expect(const atomic_file::file_identity& identity);
+  // Its folder is put on disk after the rename too: for files that hold typed work.
+  void sync_folder() { out_->sync_folder(); }
   // Complete and closed, but not yet on disk: it waits holding no descriptor for finish().
   void park();
   // Complete: on disk, closed, and waiting only for its rename.
@@ -52,8 +54,8 @@ void write_whole_file(const std::string& path, std::string_view content);
 bool write_new_file(const std::string& path, std::string_view content);
 
 // Gives the file at `existing` (links followed) the further name `backup` (see
-// atomic_file::link_backup). Returns false when `backup` exists; throws run_failure naming
-// `backup` when it cannot be made.
+// atomic_file::link_backup), its folder put on disk after. Returns false when `backup` exists;
+// throws run_failure naming `backup` when it cannot be made.
 bool link_backup_file(const std::string& existing, const std::string& backup);
 
 }  // namespace tessmark

@@ -20,6 +20,8 @@ namespace tessmark {
 
 namespace {
 
+constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
 // Fills the markers of the new records; `log` takes what it has to tell, if anything.
 using record_fill = std::function<void(std::vector<record_fields>& records, conversion_log* log)>;
 
@@ -59,8 +61,14 @@ class record_file_step {
         ++old_lines;
       }
     };
-    result.outcome.refusal = read_old_record_file(
-        path_, old, [&](std::string_view piece) { lines.feed(piece, false, take_line); });
+    // A Windows editor leaves a UTF-8 byte-order mark in front of the first record.
+    bool first_piece = true;
+    result.outcome.refusal = read_old_record_file(path_, old, [&](std::string_view piece) {
+      if (first_piece && piece.substr(0, utf8_bom.size()) == utf8_bom)
+        piece.remove_prefix(utf8_bom.size());
+      first_piece = false;
+      lines.feed(piece, false, take_line);
+    });
     result.old_identity = old.identity;
     if (!result.outcome.refusal.empty()) return result;
     lines.feed({}, true, take_line);
@@ -80,6 +88,8 @@ class record_file_step {
     result.out = std::make_shared<output_stream>(path_);
     output_stream& out = *result.out;
     out.expect(old.identity);
+    // Records hold what annotators wrote back into them.
+    out.sync_folder();
     std::string line;
     for (std::size_t r = 0; r < records.size(); ++r)
       write_record_line(out, records[r], plan, r, line);
@@ -90,12 +100,20 @@ class record_file_step {
   // one read.
   bool put_in_place(made& attempt) const {
     // The old file gets its backup name, a hard link, just before the new one takes its place,
-    // and only while it is still the file that was read. Until then the backup is a second
-    // name of FILE.lorvan: when the new file does not come (the old one then stays whole where
-    // it is), the backup goes again, so that an edit made in place to the one never changes
-    // the other.
+    // and only while it is still the file that was read: its identity is checked first, so a
+    // file changed, moved away or removed meanwhile is carried over again from what is there
+    // now (from nothing, when nothing is). Until the rename the backup is a second name of
+    // FILE.lorvan: when the new file does not come (the old one then stays whole where it is),
+    // the backup goes again, so that an edit made in place to the one never changes the other.
     if (!attempt.outcome.carried.keeps_old_file()) return attempt.out->commit_unchanged();
-    attempt.outcome.backup_path = keep_backup(input_path_, path_);
+    if (atomic_file::identify(path_) != attempt.old_identity) return false;
+    try {
+      attempt.outcome.backup_path = keep_backup(input_path_, path_);
+    } catch (...) {
+      // Gone between the check and the link.
+      if (atomic_file::identify(path_) != attempt.old_identity) return false;
+      throw;
+    }
     auto drop_backup = [&attempt] {
       std::error_code ignored;
       std::filesystem::remove(attempt.outcome.backup_path, ignored);

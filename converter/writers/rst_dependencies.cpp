@@ -58,6 +58,11 @@ std::string signal_text(const rs3_signal_element& signal, const std::vector<std:
   return out;
 }
 
+// A field holds no column or line break of its own: tabs and line breaks become spaces.
+void append_field(std::string& out, const std::string& field) {
+  for (char c : field) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+}
+
 }  // namespace
 
 std::string rsd_document(const exchange_tree& as_read, const tessmark_state& state,
@@ -116,17 +121,17 @@ std::string rsd_document(const exchange_tree& as_read, const tessmark_state& sta
     const exchange_node& segment = as_read.nodes[static_cast<std::size_t>(as_read.segments[r])];
     out += std::to_string(row.number);
     out += '\t';
-    out += exchange_text(state.nodes[segment.table_id].text);
+    append_field(out, exchange_text(state.nodes[segment.table_id].text));
     out += '\t';
     out += std::to_string(row.rank);
     out += "\t_\t_\t_\t";
     out += std::to_string(row.head);
     out += '\t';
-    out += row.relation;
+    append_field(out, row.relation);
     out += '\t';
-    out += secondary[r].empty() ? std::string("_") : secondary[r];
+    append_field(out, secondary[r].empty() ? std::string("_") : secondary[r]);
     out += '\t';
-    out += signals[r].empty() ? std::string("_") : signals[r];
+    append_field(out, signals[r].empty() ? std::string("_") : signals[r]);
     out += '\n';
   }
   return out;

@@ -224,9 +224,10 @@ const subcommand subcommands[] = {
      "Write the statistics report of the table to OUT, whole or not at all.\n"
      "An empty table writes nothing and exits 1.",
      cmd_stats},
-    {"export", "export OUT",
+    {"export", "export OUT [--utf8]",
      "Export the whole table as a #-delimited text file OUT, whole or not at all.\n"
-     "An empty table writes nothing and exits 1.",
+     "Each text keeps its bytes; with --utf8, the fields of ISO-8859-1 texts are\n"
+     "written in UTF-8 (From as it stands). An empty table writes nothing and exits 1.",
      cmd_export},
     {"compare", "compare OTHER.db OUT [--csv]",
      "Agreement between this table and another annotator's table OTHER.db (opened\n"

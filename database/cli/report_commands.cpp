@@ -3,6 +3,8 @@
 #include <clocale>
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "database/cli/commands.h"
 #include "database/reports/compare.h"
@@ -55,6 +57,21 @@ int run_report(const std::function<void()>& report) {
   return 0;
 }
 
+// Sets `given` when `option` is among ARGS and puts the rest, in order, into `files`; the
+// first other argument that looks like an option, if any.
+std::optional<std::string> split_option(const arguments& args, std::string_view option, bool& given,
+                                        std::vector<std::string>& files) {
+  for (const auto& a : args) {
+    if (a == option)
+      given = true;
+    else if (a.size() > 1 && a[0] == '-')
+      return a;
+    else
+      files.push_back(a);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int cmd_stats(const fs::path& database, const arguments& args) {
@@ -69,22 +86,20 @@ int cmd_stats(const fs::path& database, const arguments& args) {
 }
 
 int cmd_export(const fs::path& database, const arguments& args) {
-  if (args.size() != 1) return usage("export takes one OUT file");
+  bool utf8 = false;
+  std::vector<std::string> files;
+  if (auto bad = split_option(args, "--utf8", utf8, files))
+    return usage("export: unexpected option '" + *bad + "'");
+  if (files.size() != 1) return usage("export takes one OUT file");
   relation_table table(database);
-  return run_report([&] { text_export_report(table, fs::path(args[0])); });
+  return run_report([&] { text_export_report(table, fs::path(files[0]), utf8); });
 }
 
 int cmd_compare(const fs::path& database, const arguments& args) {
   bool csv = false;
   std::vector<std::string> files;
-  for (const auto& a : args) {
-    if (a == "--csv")
-      csv = true;
-    else if (a.size() > 1 && a[0] == '-')
-      return usage("compare: unexpected option '" + a + "'");
-    else
-      files.push_back(a);
-  }
+  if (auto bad = split_option(args, "--csv", csv, files))
+    return usage("compare: unexpected option '" + *bad + "'");
   if (files.size() != 2) return usage("compare takes OTHER.db and OUT");
   relation_table table(database);
   std::setlocale(LC_NUMERIC, "");

@@ -108,6 +108,16 @@ std::string csv_field(std::string_view text) {
   return out;
 }
 
+// Whether two paired records agree on a span's marker (or its position), as characters.
+bool same_marker(const annotator_comparison::record_ref& a,
+                 const annotator_comparison::record_ref& b, int side, bool position) {
+  auto comparable = [&](const annotator_comparison::record_ref& r) {
+    return comparable_marker(position ? r.position[side] : r.marker[side],
+                             r.latin1 ? text_encoding::latin1 : text_encoding::utf8);
+  };
+  return comparable(a) == comparable(b);
+}
+
 std::string what_differs(const annotator_comparison::disagreement& d) {
   if (d.presence) return "marker presence";
   if (d.text && d.position) return "marker text and position";
@@ -129,20 +139,27 @@ std::optional<double> cohen_kappa(std::int64_t yes_yes, std::int64_t yes_no, std
   return static_cast<double>(numerator) / static_cast<double>(denominator);
 }
 
-std::string comparable_marker(std::string_view marker) {
+std::string comparable_marker(std::string_view marker, text_encoding encoding) {
+  const std::string decoded =
+      encoding == text_encoding::latin1 ? latin1_to_utf8(marker) : std::string(marker);
   std::string out;
-  out.reserve(marker.size());
+  out.reserve(decoded.size());
   bool pending_space = false;
-  for (char c : marker) {
+  // In UTF-8 the capitals U+00C0 to U+00DE are 0xC3 followed by 0x80 to 0x9E, and their
+  // small letters 0xC3 followed by the same byte plus 0x20.
+  bool after_c3 = false;
+  for (char c : decoded) {
     if (is_blank(c)) {
       pending_space = !out.empty();
+      after_c3 = false;
       continue;
     }
     if (pending_space) out += ' ';
     pending_space = false;
     auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+    if ((byte >= 'A' && byte <= 'Z') || (after_c3 && byte >= 0x80 && byte <= 0x9E && byte != 0x97))
       byte = static_cast<unsigned char>(byte + 0x20);
+    after_c3 = byte == 0xC3;
     out += static_cast<char>(byte);
   }
   return out;
@@ -158,8 +175,16 @@ agreement_counts& agreement_counts::operator+=(const agreement_counts& more) {
   return *this;
 }
 
-annotator_comparison::annotator_comparison(const std::vector<std::string>& this_texts)
-    : this_texts_given_(this_texts) {}
+annotator_comparison::annotator_comparison(const std::vector<std::string>& this_texts,
+                                           table_encodings this_encodings,
+                                           table_encodings other_encodings)
+    : this_texts_given_(this_texts),
+      encodings_{std::move(this_encodings), std::move(other_encodings)} {
+  auto either = [this](text_encoding e) {
+    return encodings_[0].holds(e) || encodings_[1].holds(e);
+  };
+  mixed_ = either(text_encoding::latin1) && either(text_encoding::utf8);
+}
 
 std::uint32_t annotator_comparison::intern(std::vector<std::string>& names,
                                            std::unordered_map<std::string, std::uint32_t>& index,
@@ -258,15 +283,23 @@ annotator_comparison::record_ref annotator_comparison::read(const record_values&
       it = other_text_index_.emplace(from, new_text(from, false)).first;
     r.text = it->second;
   }
-  r.relation = intern(relations_, relation_index_, field_view(record[column("Relation")], scratch));
+  r.latin1 = encodings_[this_table ? 0 : 1].latin1(from);
+  // Where the tables mix encodings, everything is taken in UTF-8: relations then pair as
+  // characters too, and the report is in one encoding.
+  auto text_of = [&](std::size_t field) {
+    std::string_view bytes = field_view(record[field], scratch);
+    return mixed_ && r.latin1 ? latin1_to_utf8(bytes) : std::string(bytes);
+  };
+  r.relation = intern(relations_, relation_index_, text_of(column("Relation")));
   r.l1 = integer_of(record[column("L1")]);
   r.h1 = integer_of(record[column("H1")]);
   r.l2 = integer_of(record[column("L2")]);
   r.h2 = integer_of(record[column("H2")]);
-  r.marker[0] = field_view(record[column("Marker1")], scratch);
-  r.position[0] = field_view(record[column("Position1")], scratch);
-  r.marker[1] = field_view(record[column("Marker2")], scratch);
-  r.position[1] = field_view(record[column("Position2")], scratch);
+  r.marker[0] = text_of(column("Marker1"));
+  r.position[0] = text_of(column("Position1"));
+  r.marker[1] = text_of(column("Marker2"));
+  r.position[1] = text_of(column("Position2"));
+  if (mixed_) r.latin1 = false;
   return r;
 }
 
@@ -338,8 +371,8 @@ void annotator_comparison::add_this(const record_values& record) {
     const bool mine = is_marked(r.marker[side]), theirs = is_marked(o.marker[side]);
     if (mine && theirs) {
       c.both_marked = 1;
-      c.same_text = comparable_marker(r.marker[side]) == comparable_marker(o.marker[side]);
-      c.same_position = comparable_marker(r.position[side]) == comparable_marker(o.position[side]);
+      c.same_text = same_marker(r, o, side, false);
+      c.same_position = same_marker(r, o, side, true);
       disagrees = disagrees || !c.same_text || !c.same_position;
     } else if (mine || theirs) {
       (mine ? c.only_this : c.only_other) = 1;
@@ -368,9 +401,8 @@ void annotator_comparison::finish() {
       const bool a = is_marked(mine.marker[side]), b = is_marked(theirs.marker[side]);
       disagreement d{&mine, &theirs, side, a != b, false, false};
       if (a && b) {
-        d.text = comparable_marker(mine.marker[side]) != comparable_marker(theirs.marker[side]);
-        d.position =
-            comparable_marker(mine.position[side]) != comparable_marker(theirs.position[side]);
+        d.text = !same_marker(mine, theirs, side, false);
+        d.position = !same_marker(mine, theirs, side, true);
       }
       if (d.presence || d.text || d.position) disagreements_.push_back(d);
     }
@@ -420,7 +452,8 @@ std::int64_t annotator_comparison::records_in(bool this_table) const {
 }
 
 annotator_comparison compare_tables(relation_table& this_table, relation_table& other_table) {
-  annotator_comparison comparison(this_table.distinct_values("From"));
+  annotator_comparison comparison(this_table.distinct_values("From"), encodings_of(this_table),
+                                  encodings_of(other_table));
   other_table.scan([&](const record_values& r) {
     comparison.add_other(r);
     return true;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/encoding.h"
 #include "database/reports/report_file.h"
 #include "database/table.h"
 
@@ -20,9 +21,10 @@ namespace lorvan {
 std::optional<double> cohen_kappa(std::int64_t yes_yes, std::int64_t yes_no, std::int64_t no_yes,
                                   std::int64_t no_no);
 
-// A marker as the comparison sees it: letters A to Z and the ISO-8859-1 capitals in lower
-// case, runs of blanks (space, tab, CR, LF) as one space, none at either end.
-std::string comparable_marker(std::string_view marker);
+// A marker as the comparison sees it, as UTF-8 whatever the encoding of its text: letters A to
+// Z and the capitals U+00C0 to U+00DE (U+00D7 aside) in lower case, runs of blanks (space,
+// tab, CR, LF) as one space, none at either end.
+std::string comparable_marker(std::string_view marker, text_encoding encoding);
 
 // Counts over paired spans.
 struct agreement_counts {
@@ -59,7 +61,11 @@ class annotator_comparison {
   // `this_texts`: the From of every text of this table, needed to pair texts before this
   // table's records come. A record whose From is not among them pairs only with a text of
   // the other table of the very same From.
-  explicit annotator_comparison(const std::vector<std::string>& this_texts);
+  // `this_encodings` and `other_encodings` tell which texts are in ISO-8859-1; markers are
+  // compared as characters, each decoded in its own text's encoding.
+  explicit annotator_comparison(const std::vector<std::string>& this_texts,
+                                table_encodings this_encodings = {},
+                                table_encodings other_encodings = {});
 
   void add_other(const record_values& record);
   void add_this(const record_values& record);
@@ -73,6 +79,7 @@ class annotator_comparison {
     std::uint32_t relation = 0;
     std::optional<std::int32_t> l1, h1, l2, h2;
     std::string marker[2], position[2];
+    bool latin1 = false;  // its relation, markers and positions are ISO-8859-1 bytes
   };
   struct disagreement {
     const record_ref* this_record;
@@ -108,6 +115,9 @@ class annotator_comparison {
   // Records of texts that both tables hold, without a partner in the other table, Id order.
   std::vector<const record_ref*> unpaired_records(bool this_table) const;
   std::int64_t records_in(bool this_table) const;
+  // Whether the tables mix ISO-8859-1 and UTF-8 texts; relations, markers and positions are
+  // then all given in UTF-8, so that the report is in one encoding.
+  bool mixes_encodings() const { return mixed_; }
 
  private:
   struct pair_key {
@@ -143,6 +153,8 @@ class annotator_comparison {
   std::string reason_unpaired(std::string_view name) const;
 
   std::vector<std::string> this_texts_given_;
+  table_encodings encodings_[2];  // this table's, the other's
+  bool mixed_ = false;
   bool texts_paired_ = false;
   std::vector<text_entry> entries_;
   std::unordered_map<std::string, std::uint32_t> this_text_index_, other_text_index_;

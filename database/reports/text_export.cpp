@@ -1,6 +1,7 @@
 #include "database/reports/text_export.h"
 
 #include "common/relation_record.h"
+#include "database/encoding.h"
 #include "database/reports/field_text.h"
 
 namespace lorvan {
@@ -17,19 +18,27 @@ std::string export_preamble() {
   return out;
 }
 
-void append_export_line(std::string& out, const record_values& record) {
+void append_export_line(std::string& out, const record_values& record, bool to_utf8) {
   std::string scratch;
+  const std::size_t from = column("From");
   for (std::size_t k = 0; k < record.size(); ++k) {
     if (k > 0) out += '#';
-    out += record_format::flatten(field_view(record[k], scratch));
+    const std::string_view text = field_view(record[k], scratch);
+    out += record_format::flatten(to_utf8 && k != from ? latin1_to_utf8(text) : std::string(text));
   }
   out += "\r\n";
 }
 
-void write_text_export(relation_table& table, std::ostream& out) {
+void write_text_export(relation_table& table, std::ostream& out, bool utf8) {
+  // A text's encoding is known only from all its records, so UTF-8 takes a scan first.
+  table_encodings encodings;
+  if (utf8) encodings = encodings_of(table);
   std::string buffer = export_preamble();
+  std::string scratch;
   table.scan([&](const record_values& record) {
-    append_export_line(buffer, record);
+    append_export_line(
+        buffer, record,
+        utf8 && encodings.latin1(std::string(field_view(record[column("From")], scratch))));
     if (buffer.size() >= (1u << 16)) {
       out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       buffer.clear();
@@ -39,9 +48,9 @@ void write_text_export(relation_table& table, std::ostream& out) {
   out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
-bool text_export_report(relation_table& table, const file_choice& out) {
+bool text_export_report(relation_table& table, const file_choice& out, bool utf8) {
   return write_table_report(table, out,
-                            [&](std::ostream& stream) { write_text_export(table, stream); });
+                            [&](std::ostream& stream) { write_text_export(table, stream, utf8); });
 }
 
 }  // namespace lorvan

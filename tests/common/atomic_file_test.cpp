@@ -3,6 +3,8 @@
 #include "common/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,9 +61,13 @@ class AtomicFile : public ::testing::Test {
 
 TEST_F(AtomicFile, TemporaryNamesCarryTheProcessAndNeverLookLikeRecordFiles) {
   const std::string name = atomic_file::temporary_name("lvw");
-  EXPECT_EQ(name.rfind(".lvw-" + std::to_string(::getpid()) + "-", 0), 0u) << name;
+  const std::string& token = atomic_file::run_token();
+  EXPECT_EQ(name.rfind(".lvw-" + std::to_string(::getpid()) + "-" + token + "-", 0), 0u) << name;
   EXPECT_EQ(name.find(".lorvan"), std::string::npos);
   EXPECT_EQ(atomic_file::temporary_owner(name), ::getpid());
+  EXPECT_EQ(atomic_file::parse_temporary_name(name).token, token);
+  EXPECT_EQ(atomic_file::lock_token(atomic_file::lock_name(token)), token);
+  EXPECT_EQ(atomic_file::parse_temporary_name(".lvw-12-abcdef.tmp").token, "");
   for (const char* other : {"t.rs3.lorvan", ".lvw-12-abcdef", ".lvw-x1-abcdef.tmp",
                             ".mine-12-abcdef.tmp", ".tessmark-12-abc.tmp", ".lvw--abcdef.tmp"})
     EXPECT_EQ(atomic_file::temporary_owner(other), -1) << other;
@@ -140,12 +147,19 @@ TEST_F(AtomicFile, AParkedFileWaitsClosedAndIsPutInPlaceWhole) {
   atomic_file::writer out("t.xml", path("t.xml"), "tessmark");
   out.write("new");
   out.park();
-  EXPECT_EQ(descriptors(), before);
+  // What stays open is the run's lock in the folder, one for all the files waiting there.
+  EXPECT_EQ(descriptors(), before + 1);
+  atomic_file::writer second("u.xml", path("u.xml"), "tessmark");
+  second.write("new");
+  second.park();
+  EXPECT_EQ(descriptors(), before + 1);
+  second.commit();
   EXPECT_EQ(read(path("t.xml")), "old");
   std::thread([&out] { out.commit(); }).join();
   EXPECT_EQ(read(path("t.xml")), "new");
   EXPECT_EQ(fs::status(path("t.xml")).permissions() & fs::perms::all, fs::perms::owner_read);
-  EXPECT_EQ(names(), std::set<std::string>{"t.xml"});
+  EXPECT_EQ(names(), (std::set<std::string>{"t.xml", "u.xml"}));
+  EXPECT_EQ(descriptors(), before);
 }
 
 // A writer that read the target first replaces it only while it is still the file it read.
@@ -250,6 +264,151 @@ TEST_F(AtomicFile, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
   EXPECT_EQ(names(), (std::set<std::string>{live, own, ".lvw-Ab12Cd", "t.lorvan"}));
 }
 
+// A process that holds a run's lock, as a writer in another PID namespace would, until it is
+// told to let go.
+class lock_holder {
+ public:
+  explicit lock_holder(const fs::path& lock_file) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) throw std::runtime_error("pipe");
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0600);
+      const char held = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+      (void)!::write(ready[1], &held, 1);
+      char ignored;
+      (void)!::read(release_[0], &ignored, 1);  // until the pipe closes
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char held = 'n';
+    (void)!::read(ready[0], &held, 1);
+    ::close(ready[0]);
+    if (held != 'y') throw std::runtime_error("the lock was not taken");
+  }
+  ~lock_holder() { release(); }
+  void release() {
+    if (child_ <= 0) return;
+    ::close(release_[1]);
+    ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+// Whether another process could take the lock of `lock_file` at once.
+bool lockable_by_another(const fs::path& lock_file) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(lock_file.c_str(), O_RDONLY);
+    ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A temporary file is judged by its run's lock, not by its process id, which means nothing to
+// a writer in another PID namespace or on another host: while another process holds the lock,
+// the file stays, whatever its id; once the lock is free, it goes, and the lock file with it.
+// Without a lock file (an older build's file) the process id decides, as before.
+TEST_F(AtomicFile, TemporaryFilesStayWhileTheirRunHoldsItsLock) {
+  const std::string dead = std::to_string(dead_pid());
+  const std::string held = ".tessmark-" + dead + "-heldrun01-abc123.tmp";
+  const std::string unlocked = ".lvw-" + dead + "-deadrun01-abc123.tmp";
+  const std::string no_lock_dead = ".lvw-" + dead + "-nolock001-abc123.tmp";
+  const std::string no_lock_live = ".lvw-" + std::to_string(::getppid()) + "-nolock002-abc123.tmp";
+  for (const std::string& name : {held, unlocked, no_lock_dead, no_lock_live})
+    put(path(name), "x");
+  put(path(atomic_file::lock_name("deadrun01")), "");
+  put(path(atomic_file::lock_name("gonerun01")), "");
+  lock_holder holder(path(atomic_file::lock_name("heldrun01")));
+  atomic_file::sweep_again();
+  atomic_file::write_whole("t.lorvan", path("t.lorvan"), "new", "lvw");
+  EXPECT_EQ(names(), (std::set<std::string>{held, atomic_file::lock_name("heldrun01"),
+                                            no_lock_live, "t.lorvan"}));
+  holder.release();
+  atomic_file::sweep_again();
+  atomic_file::write_whole("t.lorvan", path("t.lorvan"), "newer", "lvw");
+  EXPECT_EQ(names(), (std::set<std::string>{no_lock_live, "t.lorvan"}));
+}
+
+// A writer holds its run's lock in the folder from before its temporary file is made until it
+// is gone, and leaves no lock file behind.
+TEST_F(AtomicFile, AWriterHoldsItsRunsLockWhileItsTemporaryFileLives) {
+  const fs::path lock_file = path(atomic_file::lock_name(atomic_file::run_token()));
+  {
+    atomic_file::writer out("t.xml", path("t.xml"), "tessmark");
+    atomic_file::writer second("u.xml", dir_ / "." / "u.xml", "tessmark");
+    ASSERT_TRUE(fs::exists(lock_file));
+    EXPECT_FALSE(lockable_by_another(lock_file));
+    out.write("x");
+    out.commit();
+    EXPECT_FALSE(lockable_by_another(lock_file)) << "the second writer still needs it";
+  }
+  EXPECT_FALSE(fs::exists(lock_file));
+  EXPECT_EQ(names(), std::set<std::string>{"t.xml"});
+}
+
+// Typed work is put in place for good: the folder goes on disk after the rename or the link,
+// before success is told; other files leave the folder to the system.
+std::vector<std::string> disk_calls;
+TEST_F(AtomicFile, TypedWorkPutsItsFolderOnDiskAfterTheRenameOrLink) {
+  auto note = [] {
+    disk_calls.clear();
+    atomic_file::calls().fsync = [](int fd) {
+      disk_calls.push_back("fsync file");
+      return ::fsync(fd);
+    };
+    atomic_file::calls().fsync_folder = [](int fd) {
+      struct stat status;
+      disk_calls.push_back(::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) ? "fsync folder"
+                                                                                 : "fsync other");
+      return ::fsync(fd);
+    };
+    atomic_file::calls().rename = [](const char* from, const char* to) {
+      disk_calls.push_back("rename");
+      return ::rename(from, to);
+    };
+    atomic_file::calls().link = [](const char* existing, const char* name) {
+      disk_calls.push_back("link");
+      return ::link(existing, name);
+    };
+  };
+  using calls = std::vector<std::string>;
+  note();
+  atomic_file::write_whole("t.lorvan", path("t.lorvan"), "typed", "lvw", true);
+  EXPECT_EQ(disk_calls, (calls{"fsync file", "rename", "fsync folder"}));
+  note();
+  atomic_file::write_whole("t.xml", path("t.xml"), "derived", "tessmark");
+  EXPECT_EQ(disk_calls, (calls{"fsync file", "rename"}));
+  note();
+  EXPECT_TRUE(atomic_file::link_backup("t", path("t.lorvan"), path("t.bak"), "tessmark", true));
+  EXPECT_EQ(disk_calls, (calls{"link", "fsync folder"}));
+  note();
+  EXPECT_TRUE(atomic_file::create_new("n", path("n.bak"), "new", "tessmark", true));
+  EXPECT_EQ(disk_calls, (calls{"fsync file", "link", "fsync folder"}));
+
+  // A folder that cannot be put on disk is a failure, not a success.
+  atomic_file::calls().fsync_folder = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  try {
+    atomic_file::write_whole("t.lorvan", path("t.lorvan"), "again", "lvw", true);
+    ADD_FAILURE() << "no failure";
+  } catch (const atomic_file::failure& failure) {
+    EXPECT_EQ(failure.error(), EIO);
+  }
+  EXPECT_EQ(names(), (std::set<std::string>{"t.lorvan", "t.bak", "t.xml", "n.bak"}));
+}
+
 // Only regular files are read: a FIFO would block and a device never end. A read that fails
 // says so, with nothing read.
 TEST_F(AtomicFile, ReadsOnlyRegularFilesWholeWithTheirIdentity) {
@@ -323,8 +482,9 @@ TEST_F(AtomicFile, AFinishedFileWaitsForItsCommit) {
   out->finish();
   EXPECT_EQ(read(path("t.xml")), "old");
   std::set<std::string> before = names();
-  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(before.size(), 3u);
   before.erase("t.xml");
+  before.erase(atomic_file::lock_name(atomic_file::run_token()));
   EXPECT_EQ(read(path(*before.begin())), "new");
   EXPECT_THROW(out->write("more"), atomic_file::failure);
 

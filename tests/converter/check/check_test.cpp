@@ -49,7 +49,7 @@ TEST(AnnotationCheck, EachDiagnosticNamesItsLineAndTheFilesOwnIds) {
       // Header and relation names.
       {"declared_both_ways.rs3",
        {"6: warning: relation \"joint\" is declared both as multinuclear and as mononuclear; it "
-        "is taken as multinuclear throughout"}},
+        "is multinuclear among the members of a multinuclear group and a satellite elsewhere"}},
       {"undeclared_relation.rs3",
        {"10: warning: relation \"cause\" of segment 2 is not declared in the header (1 use); it "
         "is taken as mononuclear"}},
@@ -61,6 +61,21 @@ TEST(AnnotationCheck, EachDiagnosticNamesItsLineAndTheFilesOwnIds) {
         "(segment 3); the group will be wrapped in a span that carries the satellite",
         "12: warning: group 4 is the top of the tree and has satellites; a span is added above it "
         "to carry their relations"}},
+      // A multinuclear top with members only is clean: the span that the repairs add above it
+      // and drop again is no news.
+      {"multinuclear_root.rs3", {}},
+      // The reader's own readings.
+      {"raw_ampersand.rs3",
+       {"8: warning: segment 1 has a raw '&' in its text; it is read as '&amp;'"}},
+      {"span_typed_multinuclear_root.rs3",
+       {"10: warning: group 2 is typed \"span\" but its children all join it by the "
+        "multinuclear relation \"joint\"; it is read as multinuclear"}},
+      // A file numbered anew in file order is still told by its own ids.
+      {"renumbered.rs3",
+       {"9: warning: segment 1 has 2 satellites; they are nested in 1 new span so that the tree is "
+        "binary",
+        "13: warning: group 20 is the top of the tree and has satellites; a span is added above "
+        "it to carry their relations"}},
       // Parents and roots.
       {"unknown_parent.rs3",
        {"12: warning: segment 4 names parent 9, which is no segment or group of the file; it "

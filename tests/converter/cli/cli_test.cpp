@@ -231,6 +231,87 @@ TEST_F(CliTest, TextThatIsNotOneTreeSkipsItsExchangeOutputsAndExitsWithOne) {
   EXPECT_TRUE(fs::exists(dir_ / "roots.rs3.xml"));
 }
 
+// A run-wide output never replaces an input of its own run: a forgotten OUT, a predicted file,
+// MAP, or a FILE named like a run-wide file (directly, or through a link) is refused with 2
+// before anything is read, and every file stays as it was.
+TEST_F(CliTest, RunWideOutputsNeverReplaceAnInputOfTheirRun) {
+  write("gold/a.rs4", bread_rs3);
+  write("gold/b.rs4", bread_rs3);
+  write("pred/a.rs4", bread_rs3);
+  write("map.tsv", "cause\tcause\n");
+  write("out/statistics.pl", bread_rs3);
+  fs::create_symlink(dir_ / "gold/b.rs4", dir_ / "out/RST_log.txt");
+  struct refused {
+    const char* args;
+    const char* input;  // as the message names it
+  };
+  const refused cases[] = {
+      {"--source rs3 --evaluate pred --per-document gold/../gold/a.rs4 gold/b.rs4 gold/a.rs4",
+       "gold/a.rs4"},
+      {"--source rs3 --evaluate pred --per-document pred/a.rs4 gold/a.rs4", "pred/a.rs4"},
+      {"--source rs3 --evaluate pred --relation-classes map.tsv --per-document ./map.tsv "
+       "gold/a.rs4",
+       "map.tsv"},
+      {"--source rs3 --tree-statistics -C out out/statistics.pl", "out/statistics.pl"},
+      {"--source rs3 --xml -C out gold/b.rs4", "gold/b.rs4"},
+      {"--xml --multinuc-list out/RST_log.txt -C out gold/a.rs4", "out/RST_log.txt"},
+  };
+  for (const refused& c : cases) {
+    SCOPED_TRACE(c.args);
+    cli_result r = run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("is an input of this run ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string(c.input) + "')"), std::string::npos) << r.err;
+    EXPECT_EQ(read(dir_ / c.input), c.input == std::string("map.tsv") ? "cause\tcause\n"
+                                                                      : bread_rs3);
+    EXPECT_FALSE(fs::exists(dir_ / "gold/a.rs4.xml"));
+    EXPECT_FALSE(fs::exists(dir_ / "gold/b.rs4.xml"));
+  }
+  // Another name is fine.
+  EXPECT_EQ(run("--source rs3 --evaluate pred --per-document t.tsv gold/a.rs4").code, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "t.tsv"));
+}
+
+// What cannot be written to standard output is no success; a conversion still saves its log.
+TEST_F(CliTest, AStandardOutputThatCannotBeWrittenFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  write("t.rs3", bread_rs3);
+  write("pred/t.rs3", bread_rs3);
+  for (const char* args : {"--source rs3 --check t.rs3", "--source rs3 --evaluate pred t.rs3",
+                           "--source rs3 --xml t.rs3"}) {
+    SCOPED_TRACE(args);
+    const std::string command = "cd '" + dir_.string() + "' && '" + TESSMARK_BIN + "' " + args +
+                                " >/dev/full 2>'" + (dir_ / ".stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_NE(read(dir_ / ".stderr").find("tessmark: the standard output could not be written"),
+              std::string::npos)
+        << read(dir_ / ".stderr");
+  }
+  EXPECT_NE(read(dir_ / ".stderr").find("Done!\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "RST_log.txt"));
+}
+
+// A file that gives no segment (a text of another tool read with the wrong source) is a file
+// error: named, nothing written for it, exit 1, and the other files are converted. Its
+// annotated record file stays as it is.
+TEST_F(CliTest, AFileWithoutSegmentsIsAFileError) {
+  write("t.rs3", bread_rs3);
+  const std::string dis = write("t.dis", "( Root (leaf 1) (text _!fine_!) )\n");
+  const std::string annotated = "joint#False#False#---#NN#a#1#1#b#2#2#/x#0#and#####\r\n";
+  write("t.dis.lorvan", annotated);
+  cli_result r = run("--quiet --source rs3 --xml --relation-records t.dis t.rs3");
+  EXPECT_EQ(r.code, 1);
+  const std::string error =
+      dis + ": no segment was found in it (is it a file of the chosen source?); nothing was "
+            "written for it";
+  EXPECT_EQ(r.err, error + "\nDone!\n");
+  EXPECT_NE(read(dir_ / "RST_log.txt").find("\t" + error + "\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "t.dis.xml"));
+  EXPECT_EQ(read(dir_ / "t.dis.lorvan"), annotated);
+  EXPECT_TRUE(fs::exists(dir_ / "t.rs3.xml"));
+}
+
 // Converting again keeps what annotators wrote: carried annotations win over the signals of
 // their record, and the other records still get theirs.
 TEST_F(CliTest, CarriedAnnotationsWinOverSignals) {

@@ -79,8 +79,9 @@ TEST_F(ExchangeTreeTest, SegmentsLeftOutAndNumbered) {
   EXPECT_EQ(reading.left_out, std::vector<int>{1});
   const tessmark::exchange_tree& tree = *reading.tree;
   ASSERT_EQ(tree.segments.size(), 2u);
-  EXPECT_EQ(tree.nodes[static_cast<std::size_t>(tree.segments[0])].table_id, 3);  // first in file
-  EXPECT_EQ(tree.nodes[static_cast<std::size_t>(tree.segments[1])].table_id, 2);
+  // Ids 1, 3, 2 in file order: the reader numbers the segments anew, 1, 2, 3 in file order.
+  EXPECT_EQ(tree.nodes[static_cast<std::size_t>(tree.segments[0])].table_id, 2);  // file's 3
+  EXPECT_EQ(tree.nodes[static_cast<std::size_t>(tree.segments[1])].table_id, 3);  // file's 2
 
   tessmark::reset_for_file(*state_);
   const tessmark::exchange_reading alone = read("<segment id=\"1\">Only this .</segment>\n");

@@ -51,8 +51,10 @@ const std::string rs3_header =
 INSTANTIATE_TEST_SUITE_P(
     Readers, NuclearityTest,
     ::testing::Values(
-        // Declared "rst" makes a satellite; a name declared both ways is a nucleus under a
-        // multinuclear group; an undeclared name and "span" are nuclei.
+        // "span" is a nucleus, and a multinuclear name under a multinuclear group a member;
+        // every other use is a satellite: a name declared "rst", one declared both ways away
+        // from a multinuclear group, and a name declared only multinuclear (group 10) or not
+        // at all (segment 6) under a parent that is not multinuclear.
         nuclearity_case{"Rs3",
                         tessmark::read_rs3,
                         "t.rs3",
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "<segment id=\"6\" parent=\"4\" relname=\"unknown\">f</segment>\n"
                             "<group id=\"10\" type=\"multinuc\" parent=\"11\" relname=\"joint\"/>\n"
                             "<group id=\"11\" type=\"span\"/>\n</body>\n</rst>\n",
-                        {3, 5},
+                        {3, 5, 6, 5010},
                         "segments 1 and 2"},
         nuclearity_case{"Sgml",
                         tessmark::read_sgml,

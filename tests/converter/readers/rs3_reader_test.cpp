@@ -60,10 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {5003, 5007, "joint", "", false},
                   {5007, -1, "", "", true}},
                  {"joint", "sequence"}},
-        rs3_case{"DeclarationWithTypeFirst",
-                 "<rel type=\"multinuc\" name=\"list\"/>\n",
-                 {},
-                 {"multinuc"}},
+        rs3_case{
+            "DeclarationWithTypeFirst", "<rel type=\"multinuc\" name=\"list\"/>\n", {}, {"list"}},
         rs3_case{"SegmentOverThreeLines",
                  "<segment id=\"1\">one \r\ntwo\r\n\tthree</segment>\n",
                  {{1, -1, "", "one two three", false}}},
@@ -89,9 +87,39 @@ INSTANTIATE_TEST_SUITE_P(
         rs3_case{"ParentNamingNothingStillMovesUp",
                  "<segment id=\"1\" parent=\"8\" relname=\"span\">a</segment>\n",
                  {{1, 5008, "span", "a", false}}},
-        rs3_case{"SegmentWithBodyMarkerIgnored",
+        rs3_case{"SegmentOnTheLineOfBody",
                  "<body><segment id=\"1\">a</segment>\n<segment id=\"2\">b</segment>\n",
-                 {{2, -1, "", "b", false}}},
+                 {{1, -1, "", "a", false}, {2, -1, "", "b", false}}},
+        rs3_case{"AttributesByNameInAnyOrderAndQuote",
+                 "<segment relname='span' parent=\"3\" id=\"1\">a</segment>\n"
+                 "<group parent = \"7\" relname=\"x\" id=\"3\" type='multinuc'/>\n",
+                 {{1, 5003, "span", "a", false}, {5003, 5007, "x", "", true}}},
+        rs3_case{"SegmentTagSplitBeforeItsAttributes",
+                 "<rst>\n<body>\n<segment\n id=\"1\">a</segment>\n</body>\n</rst>\n",
+                 {{1, -1, "", "a", false}}},
+        rs3_case{"DeclarationCommentAndDoctypePassedOver",
+                 "<?xml version=\"1.0\"?>\n<!DOCTYPE rst [<!ELEMENT rst ANY>]>\n"
+                 "<!-- <segment id=\"9\">not read</segment> -->\n<segment id=\"1\">a</segment>\n",
+                 {{1, -1, "", "a", false}}},
+        rs3_case{"RawAmpersandEscaped",
+                 "<segment id=\"1\">Tom & Jerry &amp; &#39; &#x27; &c</segment>\n",
+                 {{1, -1, "", "Tom &amp; Jerry &amp; &#39; &#x27; &amp;c", false}}},
+        // Segment ids out of file order: segments 1..n in file order, groups after them.
+        rs3_case{"RenumberedInFileOrder",
+                 "<segment id=\"1\" parent=\"20\" relname=\"span\">a</segment>\n"
+                 "<segment id=\"19\" parent=\"1\" relname=\"e\">b</segment>\n"
+                 "<segment id=\"2\" parent=\"20\" relname=\"x\">c</segment>\n"
+                 "<group id=\"20\" type=\"span\"/>\n",
+                 {{1, 5004, "span", "a", false},
+                  {2, 1, "e", "b", false},
+                  {3, 5004, "x", "c", false},
+                  {5004, -1, "", "", false}}},
+        rs3_case{
+            "IdsFromZeroRenumbered",
+            "<segment id=\"0\" parent=\"2\" relname=\"span\">a</segment>\n"
+            "<segment id=\"1\" parent=\"9\" relname=\"e\">b</segment>\n"
+            "<group id=\"2\" type=\"span\"/>\n",
+            {{1, 5003, "span", "a", false}, {2, 5004, "e", "b", false}, {5003, -1, "", "", false}}},
         rs3_case{"LastLineWithoutBreak",
                  "<group id=\"1\" type=\"multinuc\" />",
                  {{5001, -1, "", "", true}}},
@@ -136,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         rs3_error_case{"Redeclared",
                        "<segment id=\"1\">a</segment>\n<segment id=\"1\">b</segment>\n", true,
                        "Error: node redeclared in RST tree!"},
+        rs3_error_case{"GroupRedeclaredInAFileThatKeepsItsIds",
+                       "<segment id=\"1\">a</segment>\n<group id=\"2\" type=\"span\"/>\n"
+                       "<group id=\"2\" type=\"span\"/>\n",
+                       true, "Error: node redeclared in RST tree!"},
         rs3_error_case{"SegmentWithoutClosingTagRunsIntoNextSegment",
                        "<rst>\n<body>\n<segment id=\"3\" parent=\"5\" relname=\"x\">kneaded the "
                        "dough\n<segment id=\"4\" parent=\"5\" relname=\"x\">baked</segment>\n",
@@ -150,13 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
         rs3_error_case{"SegmentWithoutClosingTagRunsIntoEndOfBody",
                        "<segment id=\"3\" parent=\"5\" relname=\"x\">a\n</body>\n</rst>\n", false,
                        ":1: segment 3 has no closing tag"},
-        rs3_error_case{"WholeFileOnOneLine",
-                       "<rst><header></header><body><segment id=\"1\">a</segment>"
-                       "<segment id=\"2\" parent=\"1\" relname=\"e\">b</segment></body></rst>",
-                       false, ": no segment could be read; RS3 elements must stand one per line"},
-        rs3_error_case{"SegmentTagSplitBeforeItsAttributes",
-                       "<rst>\n<body>\n<segment\n id=\"1\">a</segment>\n</body>\n</rst>\n", false,
-                       ": no segment could be read; RS3 elements must stand one per line"},
         rs3_error_case{"InvalidIdNamesItsLine",
                        "<rst>\n<body>\n\n<segment id=\"x12\">a</segment>\n", false,
                        ":4: 'x12' is not a valid integer"},
@@ -165,10 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
                        ":2: ' 2' is not a valid integer"},
         rs3_error_case{"InvalidGroupId", "<group id=\"\" type=\"span\"/>\n", false,
                        ":1: '' is not a valid integer"},
-        rs3_error_case{"SegmentIdTooHigh", "<segment id=\"5001\">a</segment>\n", false,
-                       ":1: segment id 5001 is outside 1..5000"},
-        rs3_error_case{"GroupIdZero", "<group id=\"0\" type=\"span\"/>\n", false,
-                       ":1: group id 0 is outside 1..5000"},
         rs3_error_case{"ParentOutOfRange",
                        "<group id=\"1\" type=\"span\" parent=\"6000\" relname=\"span\"/>\n", false,
                        ":1: parent id 6000 is outside 1..5000"},

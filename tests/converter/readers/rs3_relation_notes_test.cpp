@@ -55,6 +55,32 @@ TEST_F(RelationNotesTest, EverySignalAndEdgeInFileOrder) {
             (std::vector<std::string>{"It", "rained", ",", "So", "we", "stayed", "."}));
 }
 
+// In a file numbered anew, signals and edges name the file's ids, and tokens follow the text.
+TEST_F(RelationNotesTest, RenumberedFileMapsTheFilesIds) {
+  const std::string path =
+      write("t.rs4",
+            "<rst>\n<body>\n"
+            "<segment id=\"7\" parent=\"0\" relname=\"span\">It rained ,</segment>\n"
+            "<segment id=\"3\" parent=\"7\" relname=\"cause\">So we stayed .</segment>\n"
+            "<group id=\"0\" type=\"span\"/>\n"
+            "</body>\n<signals>\n"
+            "<signal source=\"3\" type=\"dm\" subtype=\"dm\" tokens=\"4\"/>\n"
+            "<signal source=\"0\" type=\"graphical\" subtype=\"layout\" tokens=\"\"/>\n"
+            "</signals>\n<secedges>\n"
+            "<secedge id=\"3-7\" source=\"3\" target=\"7\" relname=\"cause\"/>\n"
+            "</secedges>\n</rst>\n");
+  tessmark::read_rs3(*state_, log_, path);
+  const tessmark::rs3_relation_notes notes = tessmark::read_rs3_relation_notes(*state_, path);
+  ASSERT_EQ(notes.signals.size(), 2u);
+  EXPECT_EQ(notes.signals[0].node, 2);
+  EXPECT_EQ(notes.signals[1].node, 5003);
+  ASSERT_EQ(notes.secondary_edges.size(), 1u);
+  EXPECT_EQ(notes.secondary_edges[0].source, 2);
+  EXPECT_EQ(notes.secondary_edges[0].target, 1);
+  EXPECT_EQ(notes.token_words[3], "So");
+  EXPECT_EQ(tessmark::node_names(*state_, {1, 2, 5003}), "segment 7, segment 3 and group 0");
+}
+
 // An editor may write several elements on one line: each is read, none is dropped.
 TEST_F(RelationNotesTest, ElementsThatShareALineAreEachRead) {
   const std::string path =

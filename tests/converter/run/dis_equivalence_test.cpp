@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../readers/reader_test_support.h"
-#include "converter/run.h"
+#include "conversion_support.h"
 
 namespace tessmark_test {
 namespace {
@@ -173,25 +172,12 @@ std::string rs3_from_dis(const std::string& dis) {
   return writer.text();
 }
 
-class DisEquivalenceTest : public scratch_test {
+class DisEquivalenceTest : public conversion_test {
  protected:
-  // Converts `content` as `source` under one fixed path, returning every file the run wrote.
   std::map<std::string, std::string> convert(const std::string& content,
                                              const std::string& source) {
-    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
-    tessmark::conversion_options o;
-    o.source = source;
-    o.run_directory = dir_;
-    o.outputs = {"logical-structure", "relation-records", "xml", "tree-statistics"};
-    o.files = {write("doc", content)};
-    state_ = std::make_unique<tessmark::tessmark_state>();
-    EXPECT_EQ(tessmark::run_conversion(*state_, log_, o), tessmark::run_outcome::done);
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (name != "doc") files[name] = read(name);
-    }
-    return files;
+    return conversion_test::convert(
+        content, source, {"logical-structure", "relation-records", "xml", "tree-statistics"});
   }
 
   void expect_same_outputs(const std::string& dis) {

@@ -444,9 +444,11 @@ TEST_F(MainFormTest, FileListFollowsDirectoryAndFilter) {
   EXPECT_FALSE(form.DirectoryListBox1->visualItemRect(current->child(0)).isEmpty())
       << "every level of the chain is shown open";
 
-  // Opening a subdirectory makes it current and empties the file list.
+  // Opening a subdirectory shows it and empties the file list; the process's current directory
+  // stays where it was.
+  const QString started_in = QDir::currentPath();
   emit form.DirectoryListBox1->itemActivated(current->child(0), 0);
-  EXPECT_EQ(QDir::currentPath(), in_work("sub"));
+  EXPECT_EQ(QDir::currentPath(), started_in);
   EXPECT_EQ(form.directory(), in_work("sub"));
   EXPECT_TRUE(listed().isEmpty());
   // And its parent, shown above it, goes back.
@@ -548,12 +550,12 @@ TEST_F(MainFormTest, ExchangeBoxesStandUnderTheOtherOutputs) {
   copy_fixtures({"t01.rs3"});
   TMainForm form(host);
   form.show();
-  const char* const names[] = {"CheckBox8", "CheckBox9", "CheckBox10"};
-  const char* const captions[] = {"Write the tree as .dis (n-ary)",
-                                  "Write the tree as .dis (binary)",
-                                  "Write RST dependencies (.rsd)"};
+  const char* const names[] = {"CheckBox8", "CheckBox9", "CheckBox10", "CheckBox11"};
+  const char* const captions[] = {
+      "Write the tree as .dis (n-ary)", "Write the tree as .dis (binary)",
+      "Write RST dependencies (.rsd)", "Write the annotation as RS3 (.rs3)"};
   std::vector<QCheckBox*> boxes;
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     auto* box = form.findChild<QCheckBox*>(QString::fromLatin1(names[i]));
     ASSERT_NE(box, nullptr) << names[i];
     EXPECT_EQ(box->text(), captions[i]);
@@ -568,7 +570,7 @@ TEST_F(MainFormTest, ExchangeBoxesStandUnderTheOtherOutputs) {
   }
   for (QCheckBox* box : boxes) box->setChecked(true);
   EXPECT_EQ(form.options().outputs,
-            (std::set<std::string>{"relation-records", "dis", "dis-binary", "rsd"}));
+            (std::set<std::string>{"relation-records", "dis", "dis-binary", "rsd", "rs3"}));
   form.CheckBox4->setChecked(true);  // harvesting names converts nothing
   for (QCheckBox* box : boxes) EXPECT_FALSE(box->isChecked());
   boxes[2]->setChecked(true);
@@ -580,7 +582,7 @@ TEST_F(MainFormTest, ExchangeBoxesStandUnderTheOtherOutputs) {
   select_files(form, {"t01.rs3"});
   form.Button2->click();
   EXPECT_EQ(host.messages, QStringList({"Done!"}));
-  for (const char* name : {"t01.rs3.dis", "t01.rs3.binary.dis", "t01.rs3.rsd"}) {
+  for (const char* name : {"t01.rs3.dis", "t01.rs3.binary.dis", "t01.rs3.rsd", "t01.rs3.rs3"}) {
     EXPECT_FALSE(read_bytes(in_work(QString::fromLatin1(name))).empty()) << name;
   }
   screenshot(form, "tessmark_exchange.png");

@@ -275,6 +275,59 @@ TEST_F(CarryOver, AnnotationsTakeTheEncodingOfTheNewFile) {
                 outcome.backup_path);
 }
 
+// A text whose encoding changed is matched on its whole records decoded, so that a relation
+// name with an accent still finds its new record, and no edit is told that did not happen.
+TEST_F(CarryOver, RecordsAreMatchedInTheEncodingOfTheNewFile) {
+  struct direction {
+    const char* name;
+    const char* old_relation;
+    const char* new_relation;
+    const char* text;
+  };
+  for (const direction& d : {direction{"ISO-8859-1 to UTF-8", "elaboraci\xF3n",
+                                       "elaboraci\xC3\xB3n", "caf\xC3\xA9"},
+                             direction{"UTF-8 to ISO-8859-1", "elaboraci\xC3\xB3n",
+                                       "elaboraci\xF3n", "caf\xE9"}}) {
+    SCOPED_TRACE(d.name);
+    ui.lines.clear();
+    auto root = relation(d.new_relation, "sn", leaf(1, d.text), leaf(2, "b"));
+    auto outcome = convert(old_line(d.old_relation, "1#1#x#2#2", "pero#Beginning####") +
+                               old_line(d.old_relation, "1#1#x#2#2", "####otro#"),
+                           root.get());
+    EXPECT_EQ(outcome.carried.kept, 1u);
+    EXPECT_TRUE(outcome.carried.changes.empty()) << outcome.carried.changes.at(0);
+    ASSERT_EQ(outcome.carried.unplaced.size(), 1u);
+    EXPECT_EQ(outcome.carried.unplaced[0].fields[record_format::field::relation], d.new_relation);
+    EXPECT_NE(records_now().find("#pero#Beginning#"), std::string::npos) << records_now();
+  }
+}
+
+// What Lorvan's import would refuse is never carried into the new file: a NUL byte or a
+// Ctrl-Z typed into an annotation leaves its record not placed. A byte-order mark that an
+// editor put in front of the file is no part of the first record.
+TEST_F(CarryOver, BytesLorvanRefusesStayBehindAndAByteOrderMarkIsSkipped) {
+  auto root = three_segments();
+  for (const std::string& typed : {std::string("bu\0t", 4), std::string("bu\x1At")}) {
+    ui.lines.clear();
+    auto outcome = convert(old_line("concession", "1#1#old#2#2", typed + "#####"), root.get());
+    EXPECT_EQ(outcome.carried.kept, 0u);
+    ASSERT_EQ(outcome.carried.unplaced.size(), 1u);
+    EXPECT_EQ(outcome.carried.unplaced[0].why, unplaced_record::cause::unreadable);
+    EXPECT_EQ(records_now().find(typed), std::string::npos);
+    EXPECT_EQ(ui.lines.at(0),
+              "\tWarning: the annotations of concession (segments 1-1, 2-2) hold " +
+                  std::string(typed[2] == 0 ? "a NUL byte" : "a Ctrl-Z (byte 26)") +
+                  ", which Lorvan's import refuses; they are kept in " + outcome.backup_path);
+  }
+  ui.lines.clear();
+  auto outcome = convert("\xEF\xBB\xBF" + old_line("elaboration", "1#2#old#3#3", "but#####"),
+                         root.get());
+  EXPECT_EQ(outcome.carried.kept, 1u);
+  EXPECT_FALSE(outcome.carried.keeps_old_file());
+  for (const std::string& line : ui.lines)
+    EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
+}
+
 // A text edited into a broken tree gives no records; its annotated file waits for the mend.
 TEST_F(CarryOver, NoRecordsLeaveAFileThatHoldsSome) {
   const std::string old = old_line("concession", "1#1#old#2#2", "but#####");
@@ -350,6 +403,55 @@ TEST_F(CarryOver, AFileWrittenBackMeanwhileIsCarriedOverAgain) {
             "times); it was left as it is");
   EXPECT_NE(records_now().find("#4#\r\n"), std::string::npos) << records_now();
   EXPECT_EQ(files_in_folder(), 2u) << "no backup of a file that is gone";
+}
+
+// The record file to take away once, and how many times it was.
+std::string vanishing;
+int vanished = 0;
+void take_away_once() {
+  if (vanished++ == 0) fs::remove(vanishing);
+}
+
+// A record file removed or moved away while its new file waits is no failure: it counts as
+// changed, and the carry-over starts again from nothing, before any backup is made (and also
+// when it goes between that check and the backup's link).
+TEST_F(CarryOver, ARecordFileThatGoesAwayIsCarriedOverAgainFromNothing) {
+  struct when {
+    const char* name;
+    void (*install)();
+  };
+  const when cases[] = {
+      {"after its reading",
+       [] {
+         atomic_file::calls().read = [](int fd, void* bytes, std::size_t size) -> ssize_t {
+           const ssize_t n = ::read(fd, bytes, size);
+           if (n == 0) take_away_once();
+           return n;
+         };
+       }},
+      {"just before the backup",
+       [] {
+         atomic_file::calls().link = [](const char* existing, const char* name) {
+           take_away_once();
+           return ::link(existing, name);
+         };
+       }},
+  };
+  auto root = three_segments("contrast");  // the old concession record finds no new record
+  for (const when& c : cases) {
+    SCOPED_TRACE(c.name);
+    vanishing = records;
+    vanished = 0;
+    c.install();
+    auto outcome = convert(old_line("concession", "1#1#old#2#2", "but#####"), root.get());
+    atomic_file::restore_calls();
+    EXPECT_EQ(vanished, 1);
+    EXPECT_EQ(outcome.refusal, "");
+    EXPECT_EQ(outcome.backup_path, "");
+    EXPECT_NE(records_now().find("contrast#"), std::string::npos) << records_now();
+    EXPECT_EQ(records_now().find("but"), std::string::npos) << records_now();
+    EXPECT_EQ(files_in_folder(), 1u);
+  }
 }
 
 TEST_F(CarryOver, TheBackupIsAHardLinkOfTheFileItKeeps) {

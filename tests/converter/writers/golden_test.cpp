@@ -59,7 +59,7 @@ bool is_output(const std::string& name, const std::string& command) {
   for (std::string word; words >> word;)
     if (word == name) return false;
   for (const char* suffix : {".lorvan", "_RSTrees.txt", "_segmentos.txt", ".xml", ".svg", ".dis",
-                             ".rsd", ".rels", ".conllu", ".tok"})
+                             ".rsd", ".rels", ".conllu", ".tok", ".rs3"})
     if (ends_with(name, suffix)) return true;
   return name == "statistics.pl" || name == "RST_log.txt" || name == "dis_relations.txt";
 }

@@ -1,5 +1,7 @@
 // The report, write-back and emptying commands of `lorvan`, run as a user runs them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,6 +39,21 @@ class LorvanCommands : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  // The same text in two annotators' folders, imported into the table and into OTHER; the
+  // second annotator marked span 1 of the first record.
+  void import_two_annotators(const std::string& other) {
+    fs::create_directories(dir_ / "ann");
+    fs::create_directories(dir_ / "bob");
+    const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
+    const std::string ann = file("ann/t.rs3.lorvan"), bob = file("bob/t.rs3.lorvan");
+    write_bytes(ann, line + ann + "#0######\r\n");
+    write_bytes(bob, line + bob + "#0#but#Beginning####\r\n");
+    ASSERT_EQ(lorvan("import '" + ann + "'"), 0) << err;
+    ASSERT_EQ(std::system(("LC_ALL=C '" + std::string(LORVAN_BIN) + "' --db '" + other +
+                           "' import '" + bob + "' >/dev/null")
+                              .c_str()),
+              0);
+  }
   std::string fixture(const std::string& name) const {
     return std::string(TEST_SOURCE_DIR) + "/fixture/" + name;
   }
@@ -152,20 +169,8 @@ TEST_F(LorvanCommands, WritebackAndEmpty) {
 }
 
 TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
-  // The same text in two annotators' folders; the second annotator marked span 1 of the
-  // first record.
-  fs::create_directories(dir_ / "ann");
-  fs::create_directories(dir_ / "bob");
-  const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
-  const std::string ann = file("ann/t.rs3.lorvan"), bob = file("bob/t.rs3.lorvan");
-  write_bytes(ann, line + ann + "#0######\r\n");
-  write_bytes(bob, line + bob + "#0#but#Beginning####\r\n");
   const std::string other = file("other.db");
-  ASSERT_EQ(lorvan("import '" + ann + "'"), 0) << err;
-  ASSERT_EQ(std::system(("LC_ALL=C '" + std::string(LORVAN_BIN) + "' --db '" + other +
-                         "' import '" + bob + "' >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(import_two_annotators(other));
   const std::string other_bytes = read_bytes(other);
 
   EXPECT_EQ(lorvan("compare '" + other + "' '" + file("agreement.txt") + "'"), 0) << err;
@@ -214,6 +219,73 @@ TEST_F(LorvanCommands, CompareWritesTheReportOrTheCsvWhole) {
   EXPECT_NE(err.find("cannot write " + file("agreement.txt")), std::string::npos) << err;
   EXPECT_EQ(read_bytes(file("agreement.txt")), report);
   EXPECT_EQ(entries(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LorvanCommands, CompareNamesAnUnfinishedChangeOfTheOtherTable) {
+  const std::string other = file("other.db");
+  ASSERT_NO_FATAL_FAILURE(import_two_annotators(other));
+  // The other annotator's program dies in the middle of a change that had to spill pages
+  // into the table: its journal is left hot.
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(other.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA cache_size = 1; BEGIN; UPDATE Lorvan SET Marker1 = 'x'; "
+                 "CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                 "FROM n WHERE i < 300) INSERT INTO Filler SELECT zeroblob(1000) FROM n;",
+                 nullptr, nullptr, nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  EXPECT_EQ(lorvan("compare '" + other + "' '" + file("agreement.txt") + "'"), 1);
+  EXPECT_NE(err.find(other), std::string::npos) << err;
+  EXPECT_NE(err.find("never finished"), std::string::npos) << err;
+  EXPECT_NE(err.find("opening that table once with Lorvan rolls it back"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("readonly"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(file("agreement.txt")));
+
+  // As the message says: once opened, the change is rolled back and compare reads it.
+  ASSERT_EQ(std::system(("LC_ALL=C '" + std::string(LORVAN_BIN) + "' --db '" + other +
+                         "' show 1 >/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_EQ(lorvan("compare '" + other + "' '" + file("agreement.txt") + "'"), 0) << err;
+  EXPECT_NE(read_bytes(file("agreement.txt")).find("\"but\" (Beginning)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LorvanCommands, ExportKeepsEachTextsBytesUnlessAskedForUtf8) {
+  const std::string line = "Joint#False#False#---#NN#a#1#1#b#2#2#";
+  const std::string latin1 = file("l.rs3.lorvan"), utf8 = file("u.rs3.lorvan");
+  write_bytes(latin1, line + latin1 + "#0#\xE0 cause#Beginning####\r\n");
+  write_bytes(utf8, line + utf8 + "#0#\xC3\xA0 cause#Beginning####\r\n");
+  ASSERT_EQ(lorvan("import '" + latin1 + "' '" + utf8 + "'"), 0) << err;
+  const std::string head =
+      "FORMAT: A record per line; data fields of each record delimited by the symbol #\r\n\r\n"
+      "Id#Relation#Extended#Embedded#Volitional#Order#Span1#L1#H1#Span2#L2#H2#From#"
+      "Segments_distance#Marker1#Position1#Marker2#Position2#Comments\r\n";
+  // A record line ends in "#", an export line does not.
+  const std::string as_stored = head + "1#" + line + latin1 + "#0#\xE0 cause#Beginning###\r\n" +
+                                "2#" + line + utf8 + "#0#\xC3\xA0 cause#Beginning###\r\n";
+  EXPECT_EQ(lorvan("export '" + file("export.txt") + "'"), 0) << err;
+  EXPECT_EQ(read_bytes(file("export.txt")), as_stored);
+  EXPECT_EQ(lorvan("export '" + file("export.txt") + "' --utf8"), 0) << err;
+  EXPECT_EQ(read_bytes(file("export.txt")), head + "1#" + line + latin1 +
+                                                "#0#\xC3\xA0 cause#Beginning###\r\n" + "2#" + line +
+                                                utf8 + "#0#\xC3\xA0 cause#Beginning###\r\n");
+  EXPECT_EQ(lorvan("export '" + file("export.txt") + "' --latin1"), 2);
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ annotator_comparison compare(const std::vector<record_values>& mine,
     const std::string& from = std::get<std::string>(r[12]);
     if (std::find(texts.begin(), texts.end(), from) == texts.end()) texts.push_back(from);
   }
-  annotator_comparison c(texts);
+  lorvan::table_encodings mine_encodings, their_encodings;
+  for (const auto& r : mine) mine_encodings.add(r);
+  for (const auto& r : theirs) their_encodings.add(r);
+  annotator_comparison c(texts, mine_encodings, their_encodings);
   for (const auto& r : theirs) c.add_other(r);
   for (const auto& r : mine) c.add_this(r);
   c.finish();
@@ -92,13 +95,93 @@ TEST(CohenKappa, HandWorkedTables) {
 }
 
 TEST(ComparableMarker, IgnoresLetterCaseAndRunsOfBlanks) {
-  EXPECT_EQ(lorvan::comparable_marker("  In \t FACT\r\n"), "in fact");
-  EXPECT_EQ(lorvan::comparable_marker("\xC9NTONCES"), "\xE9ntonces");  // ISO-8859-1 capital
+  using lorvan::text_encoding;
+  for (const auto encoding : {text_encoding::latin1, text_encoding::utf8}) {
+    EXPECT_EQ(lorvan::comparable_marker("  In \t FACT\r\n", encoding), "in fact");
+    EXPECT_EQ(lorvan::comparable_marker("   ", encoding), "");
+  }
+  // The capitals U+00C0 to U+00DE fold in either encoding, and come out as UTF-8.
+  EXPECT_EQ(lorvan::comparable_marker("\xC9NTONCES \xDE", text_encoding::latin1),
+            "\xC3\xA9ntonces \xC3\xBE");
+  EXPECT_EQ(lorvan::comparable_marker("\xC3\x89NTONCES \xC3\x9E", text_encoding::utf8),
+            "\xC3\xA9ntonces \xC3\xBE");
+  // The sign U+00D7 stays, and so do characters beyond.
   EXPECT_EQ(lorvan::comparable_marker("a\xD7"
-                                      "b"),
-            "a\xD7"
-            "b");  // the sign stays
-  EXPECT_EQ(lorvan::comparable_marker("   "), "");
+                                      "b",
+                                      text_encoding::latin1),
+            "a\xC3\x97"
+            "b");
+  EXPECT_EQ(lorvan::comparable_marker("a\xC3\x97\xC4\x80", text_encoding::utf8),
+            "a\xC3\x97\xC4\x80");
+}
+
+// Markers compare as characters, each in its own text's encoding; a report over tables that
+// mix encodings is in UTF-8, one of a single encoding keeps its bytes.
+TEST(Comparison, MarkersCompareAsCharactersInEachTextsEncoding) {
+  struct row {
+    const char* name;
+    std::string mine, theirs;  // span 1's marker in each table
+    bool agree;
+  };
+  const row rows[] = {
+      {"UTF-8 on both sides",
+       "\xC3\x89"
+       "crit",
+       "\xC3\xA9"
+       "crit",
+       true},
+      {"ISO-8859-1 on both sides",
+       "\xC9"
+       "crit",
+       "\xE9"
+       "crit",
+       true},
+      {"ISO-8859-1 against UTF-8",
+       "\xC9"
+       "crit",
+       "\xC3\xA9"
+       "crit",
+       true},
+      {"UTF-8 against ISO-8859-1",
+       "\xC3\xA9"
+       "crit",
+       "\xE9"
+       "crit",
+       true},
+      {"another letter",
+       "\xC3\xA8"
+       "crit",
+       "\xE9"
+       "crit",
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const annotator_comparison c =
+        compare({make_record(1, "/a", "t.lorvan", "Joint", 1, {r.mine, "Beginning"})},
+                {make_record(1, "/b", "t.lorvan", "Joint", 1, {r.theirs, "beginning"})});
+    EXPECT_EQ(c.totals().span[0].same_text, r.agree ? 1 : 0);
+    EXPECT_EQ(c.disagreements().size(), r.agree ? 0u : 1u);
+  }
+
+  // A disagreement between an ISO-8859-1 and a UTF-8 text is written in UTF-8.
+  const annotator_comparison mixed =
+      compare({make_record(1, "/a", "t.lorvan", "Joint", 1, {"\xE0 cause", "Beginning"})},
+              {make_record(1, "/b", "t.lorvan", "Joint", 1, {"parce qu'\xC3\xA0", "Beginning"})});
+  ASSERT_TRUE(mixed.mixes_encodings());
+  EXPECT_NE(lorvan::disagreements_csv(mixed).find(",\xC3\xA0 cause,Beginning,parce qu'\xC3\xA0,"),
+            std::string::npos)
+      << lorvan::disagreements_csv(mixed);
+  EXPECT_NE(lorvan::agreement_report(mixed, "a", "b", ".")
+                .find("\"\xC3\xA0 cause\" (Beginning) / \"parce qu'\xC3\xA0\" (Beginning)"),
+            std::string::npos);
+  // One encoding: the bytes as the texts hold them.
+  const annotator_comparison latin1 =
+      compare({make_record(1, "/a", "t.lorvan", "Joint", 1, {"\xE0 cause", "Beginning"})},
+              {make_record(1, "/b", "t.lorvan", "Joint", 1, {"parce qu'\xE0", "Beginning"})});
+  EXPECT_FALSE(latin1.mixes_encodings());
+  EXPECT_NE(lorvan::disagreements_csv(latin1).find(",\xE0 cause,Beginning,parce qu'\xE0,"),
+            std::string::npos);
 }
 
 // Twenty paired records in t1 (11 Elaboration, 9 Joint). Span 1: marked by both 8 times
