@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
-# Tessmark on every core, and its memory. Over the documents of gum-rs4:
+# Tessmark at the speed of the disk, on every core, and its memory. Over the documents of gum-rs4:
 #   - the four tree outputs (--logical-structure --relation-records --xml --tree-statistics) at
-#     the default -j (one file per core) and at -j 1, each set against a plain copy of the same
-#     input and output bytes (read every input, copy every output), best of RUNS;
+#     the default -j (one file per core), set against `cp -r` of the folder that then holds the
+#     inputs and the four outputs (target: at most 3 times the copy on disk, 2.5 in memory), on
+#     disk (a folder under DISK_DIR) and in memory (/dev/shm), as medians of RUNS interleaved
+#     rounds (each round converts, copies and converts with BASELINE once, in turn);
+#   - whether -j 1 writes the same bytes as the default -j;
+#   - the processor time (user + system) of --tree-statistics -j 1, against BASELINE's
+#     (target: at most 0.6 of it);
 #   - the later outputs, each run alone at the default -j: markers from signals
 #     (--relation-records --signals dm), the picture (--svg), the exchange formats (--dis
 #     --dis-binary --rsd), with their time over the four's (target: at most 1).
 # Then the peak memory (maximum resident set) of a generated .dis of one nucleus and 800
 # satellites, whose records repeat the text below each relation (target: under 64 MB), converted
 # afresh and again over its own record file (the carry-over), and of the largest GUM document
-# with every output. Not a test: run it by hand on a Release build.
+# with every output. Not a test: run it by hand on a Release build, on a quiet machine.
 #
 #   bench/parallel_conversion.sh [path/to/tessmark]
-#   env: CORPUS_DIR (default ../shared/corpus), RUNS (best of, default 3), BASELINE (another
-#        tessmark, an earlier build, measured alike for the four outputs and the peaks),
-#        TMPDIR (where the files are converted; /dev/shm shows the cost without the disk, where
-#        every output is flushed before it replaces the old file and a plain copy is not)
+#   env: CORPUS_DIR (default ../shared/corpus), RUNS (rounds, default 5), BASELINE (another
+#        tessmark, an earlier build such as 70ab42f, measured alike), DISK_DIR (a folder on
+#        the disk to measure, default the repository's folder)
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
-bench_start 3 "${1:-}" gum-rs4
-[[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is needed for the peak memory" >&2; exit 2; }
+bench_start 5 "${1:-}" gum-rs4
+[[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is needed for processor time and peaks" >&2; exit 2; }
 mkdir "$work/gum"
 cp "$corpus"/gum-rs4/*.rs4 "$work/gum/"
+baseline="${BASELINE:-}"
+[[ -n "$baseline" ]] && baseline="$(realpath "$baseline")"
 
 # Each run starts without the outputs of the run before.
 before_each_run() { clean; }
@@ -34,11 +40,6 @@ plain_copy() {
   mkdir "$work/copy"
   find "$work/outputs" -maxdepth 1 -type f -exec cp -t "$work/copy" {} +
 }
-# The same, with the copies put on disk before it ends, as every output of a conversion is.
-copy_on_disk() {
-  plain_copy
-  sync -f "$work/copy"
-}
 # Keeps what one conversion wrote, for the copy to copy.
 keep_outputs() {  # option...
   clean
@@ -47,33 +48,102 @@ keep_outputs() {  # option...
   find "$work/gum" -maxdepth 1 -type f ! -name '*.rs4' -exec cp -t "$work/outputs" {} +
 }
 megabytes() { du -cb "$@" | tail -1 | awk '{ printf "%.2f", $1 / 1e6 }'; }
+# Wall time in seconds of "$@", its output discarded.
+timed() {
+  local start end
+  start=$(now)
+  "$@" >/dev/null 2>&1 || true
+  end=$(now)
+  echo "$end - $start" | bc -l
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { echo "$1 / $2" | bc -l; }
 
 four=(--logical-structure --relation-records --xml --tree-statistics)
 docs=$(ls "$work"/gum/*.rs4 | wc -l)
 printf 'gum-rs4: %d documents, %s MB in; %d cores, load %s\n' "$docs" \
   "$(megabytes "$work"/gum/*.rs4)" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 
-keep_outputs "${four[@]}"
-out_mb=$(megabytes "$work"/outputs/*)
-copy=$(best_of plain_copy)
-copy_synced=$(best_of copy_on_disk)
-parallel=$(best_of convert "${four[@]}")
-serial=$(best_of convert -j 1 "${four[@]}")
-printf '  plain copy of the same bytes (%s MB out)   %.3f s\n' "$out_mb" "$copy"
-printf '  the same copy put on disk (sync -f)          %.3f s\n' "$copy_synced"
-printf '  the four outputs, default -j                %.3f s  ratio %.2f  (target: at most 3), %.2f to the copy on disk\n' \
-  "$parallel" "$(echo "$parallel / $copy" | bc -l)" "$(echo "$parallel / $copy_synced" | bc -l)"
-printf '  the four outputs, -j 1                      %.3f s  ratio %.2f  (target: at most 3), %.2f to the copy on disk\n' \
-  "$serial" "$(echo "$serial / $copy" | bc -l)" "$(echo "$serial / $copy_synced" | bc -l)"
-baseline="${BASELINE:-}"
-if [[ -n "$baseline" ]]; then
-  baseline="$(realpath "$baseline")"
-  earlier=$(best_of bash -c 'cd "$1" && shift && "$@" ./*.rs4' _ "$work/gum" "$baseline" --quiet \
-    --source rs3 "${four[@]}")
-  printf '  the four outputs, baseline                  %.3f s  ratio %.2f\n' "$earlier" \
-    "$(echo "$earlier / $copy" | bc -l)"
+# The four outputs in `place` (a fresh folder of the inputs) by `program`, then the folder of
+# inputs and outputs copied whole.
+convert_in() {  # place program option...
+  local place="$1" program="$2"
+  shift 2
+  find "$place/in" -maxdepth 1 -type f ! -name '*.rs4' -delete
+  (cd "$place/in" && "$program" --quiet --source rs3 "$@" ./*.rs4)
+}
+copy_folder() {  # place
+  rm -rf "$1/copy"
+  cp -r "$1/in" "$1/copy"
+}
+measure_place() {  # label folder
+  local label="$1" place
+  place="$(mktemp -d "$2/tessmark-bench.XXXXXX")"
+  mkdir "$place/in"
+  cp "$work"/gum/*.rs4 "$place/in/"
+  local conversions=() copies=() earlier=()
+  for ((k = 0; k < runs; k++)); do
+    conversions+=("$(timed convert_in "$place" "$tessmark" "${four[@]}")")
+    copies+=("$(timed copy_folder "$place")")
+    if [[ -n "$baseline" ]]; then
+      earlier+=("$(timed convert_in "$place" "$baseline" "${four[@]}")")
+    fi
+  done
+  local conversion copy
+  conversion=$(median "${conversions[@]}")
+  copy=$(median "${copies[@]}")
+  printf '  %-8s cp -r %.3f s; the four outputs %.3f s, ratio %.2f (%s)' "$label" "$copy" \
+    "$conversion" "$(ratio "$conversion" "$copy")" "$3"
+  if [[ -n "$baseline" ]]; then
+    local before
+    before=$(median "${earlier[@]}")
+    printf '; baseline %.3f s, ratio %.2f' "$before" "$(ratio "$before" "$copy")"
+  fi
+  echo
+  rm -rf "$place"
+}
+echo "medians of $runs interleaved rounds:"
+measure_place "on disk" "${DISK_DIR:-$root/..}" "target: at most 3"
+if [[ -d /dev/shm ]]; then
+  measure_place "memory" /dev/shm "target: at most 2.5"
 fi
 
+# -j 1 writes what the default -j writes, byte for byte.
+clean
+convert "${four[@]}" >/dev/null 2>&1 || true
+rm -rf "$work/parallel" && mkdir "$work/parallel"
+find "$work/gum" -maxdepth 1 -type f ! -name '*.rs4' ! -name RST_log.txt -exec cp -t "$work/parallel" {} +
+clean
+convert -j 1 "${four[@]}" >/dev/null 2>&1 || true
+rm -rf "$work/serial" && mkdir "$work/serial"
+find "$work/gum" -maxdepth 1 -type f ! -name '*.rs4' ! -name RST_log.txt -exec cp -t "$work/serial" {} +
+if diff -r -q "$work/parallel" "$work/serial" >/dev/null; then
+  echo "  -j 1 writes the same bytes as the default -j"
+else
+  echo "  -j 1 and the default -j differ"
+fi
+
+# Processor time (user + system) in seconds of --tree-statistics -j 1 by `program`.
+processor_time() {  # program
+  clean
+  (cd "$work/gum" && /usr/bin/time -f '%U %S' -o "$work/.cpu" "$1" --quiet --source rs3 -j 1 \
+    --tree-statistics ./*.rs4 >/dev/null 2>&1 || true)
+  tail -n 1 "$work/.cpu" | awk '{ print $1 + $2 }'
+}
+cpu=() cpu_before=()
+for ((k = 0; k < runs; k++)); do
+  cpu+=("$(processor_time "$tessmark")")
+  [[ -n "$baseline" ]] && cpu_before+=("$(processor_time "$baseline")")
+done
+printf '  --tree-statistics -j 1: processor time %.3f s' "$(median "${cpu[@]}")"
+if [[ -n "$baseline" ]]; then
+  printf ', baseline %.3f s, %.2f of it (target: at most 0.6)' "$(median "${cpu_before[@]}")" \
+    "$(ratio "$(median "${cpu[@]}")" "$(median "${cpu_before[@]}")")"
+fi
+echo
+
+keep_outputs "${four[@]}"
+parallel=$(best_of convert "${four[@]}")
 later() {  # label option...
   local label="$1" t own_copy
   shift

@@ -398,6 +398,12 @@ void writer::park() {
 
 void writer::finish() {
   if (finished_) return;
+  if (parked_ && !sync_file_) {
+    // Complete and closed already: nothing is left to do but the rename.
+    ::chmod(temporary_.c_str(), mode_);
+    finished_ = true;
+    return;
+  }
   if (parked_) {
     // Read-only will do: fsync puts the file on disk through any descriptor of it.
     errno = 0;
@@ -412,7 +418,7 @@ void writer::finish() {
   // On disk before it replaces the old file, so that a crash leaves one of the two whole. The
   // descriptor is closed whatever fsync says.
   errno = 0;
-  bool failed = current_calls.fsync(fd_) != 0;
+  bool failed = sync_file_ && current_calls.fsync(fd_) != 0;
   int error = failed ? errno : 0;
   errno = 0;
   if (::close(fd_) != 0 && !failed) {
@@ -445,18 +451,15 @@ void write_whole(std::string file, const fs::path& target, std::string_view cont
   out.commit();
 }
 
-bool create_new(std::string file, const fs::path& path, std::string_view content,
-                std::string_view tag, bool sync_folder) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) return false;
-  writer out(file, path, tag);
-  out.write(content);
+// Puts the complete file that `out` holds under `path`, which must not exist yet (see
+// create_new).
+bool place_new(writer& out, const fs::path& path, bool sync_folder) {
   // Put on disk under the temporary name, then linked under the final one: link() refuses a
   // name that exists, so the file appears whole or not at all and nothing is overwritten.
   out.flush_buffer();
   ::fchmod(out.fd_, out.mode_);
   errno = 0;
-  if (current_calls.fsync(out.fd_) != 0) out.fail(step::write, errno);
+  if (sync_folder && current_calls.fsync(out.fd_) != 0) out.fail(step::write, errno);
   errno = 0;
   const int closed = ::close(out.fd_);
   out.fd_ = -1;
@@ -488,6 +491,15 @@ bool create_new(std::string file, const fs::path& path, std::string_view content
   return synced();
 }
 
+bool create_new(std::string file, const fs::path& path, std::string_view content,
+                std::string_view tag, bool sync_folder) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return false;
+  writer out(std::move(file), path, tag);
+  out.write(content);
+  return place_new(out, path, sync_folder);
+}
+
 bool link_backup(std::string file, const fs::path& existing, const fs::path& backup,
                  std::string_view tag, bool sync_folder) {
   const fs::path source = resolve_links(existing);
@@ -501,13 +513,17 @@ bool link_backup(std::string file, const fs::path& existing, const fs::path& bac
   }
   const int error = errno;
   if (error == EEXIST) return false;
-  // File systems without hard links (FAT, some network shares): a whole copy instead.
+  // File systems without hard links (FAT, some network shares): a whole copy instead, made
+  // piece by piece, so that a record file of hundreds of megabytes is never held in memory.
   if (!no_hard_links(error)) throw failure(std::move(file), step::create, error);
-  std::string content;
-  const read_result read = read_regular(source, content);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(backup, ec))) return false;
+  writer out(file, backup, tag);
+  const read_result read =
+      read_regular(source, [&out](std::string_view piece) { out.write(piece); });
   if (read.what != read_result::status::done)
     throw failure(std::move(file), step::create, read.error != 0 ? read.error : EINVAL);
-  return create_new(std::move(file), backup, content, tag, sync_folder);
+  return place_new(out, backup, sync_folder);
 }
 
 }  // namespace atomic_file

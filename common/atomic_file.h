@@ -1,6 +1,9 @@
 // The one way both programs replace a file that someone may care about: written in full to a
-// temporary file in the same folder, put on disk, and renamed over the old file, so that a
-// crash or a full disk leaves the old file or the new one whole, never half of each. Backups
+// temporary file in the same folder and renamed over the old file, so that a crash or a full
+// disk leaves the old file or the new one whole, never half of each. What a person typed is put
+// on disk, with its folder, before the rename is reported done; what can be made again (derived
+// outputs) is not, as compilers do not, so that a power cut may leave such a file empty or short
+// but never costs anyone their work. Backups
 // are hard links, made whole or not at all. Temporary files carry the id of the process that
 // writes them and the random token of its run, whose lock file in the same folder the process
 // holds while it has temporary files there, so that a later run can tell a crashed writer's
@@ -147,17 +150,20 @@ class writer {
   // commit() replaces the target only while it is still the file `identity` describes (or
   // still absent, when it describes none); else it throws step::changed and leaves it alone.
   void expect(const file_identity& identity);
-  // commit() also puts the folder on disk after the rename, before it returns, so that a
-  // power cut cannot bring back the old file: for what a person typed.
-  void sync_folder() { sync_folder_ = true; }
+  // finish() puts the file on disk before the rename: without it, a power cut soon after may
+  // leave the target empty or short, which is fine for what can be made again.
+  void sync_file() { sync_file_ = true; }
+  // sync_file(), and commit() also puts the folder on disk after the rename, before it returns,
+  // so that a power cut cannot bring back the old file: for what a person typed.
+  void sync_folder() { sync_file_ = sync_folder_ = true; }
   // Writes what is buffered and closes the file without waiting for the disk, so that a file
   // waiting for finish() on another thread holds no descriptor and no buffer. Nothing more can
   // be written.
   void park();
-  // Writes what is buffered, puts the file on disk and closes it (a parked file is opened
-  // again for it): all that commit() then has left to do is the check and the rename, so that
-  // a file made on one thread can wait, holding no descriptor and no buffer, to be put in place
-  // by another. Nothing more can be written.
+  // Writes what is buffered, puts the file on disk (see sync_file) and closes it (a parked file is
+  // opened again for it): all that commit() then has left to do is the check and the rename, so
+  // that a file made on one thread can wait, holding no descriptor and no buffer, to be put in
+  // place by another. Nothing more can be written.
   void finish();
   // finish(), then the rename over the target.
   void commit();
@@ -165,8 +171,7 @@ class writer {
   const std::filesystem::path& target() const { return target_; }
 
  private:
-  friend bool create_new(std::string, const std::filesystem::path&, std::string_view,
-                         std::string_view, bool);
+  friend bool place_new(writer&, const std::filesystem::path&, bool);
 
   void flush_buffer();
   void abandon() noexcept;
@@ -180,14 +185,15 @@ class writer {
   bool parked_ = false;
   bool finished_ = false;
   bool check_identity_ = false;
+  bool sync_file_ = false;
   bool sync_folder_ = false;
   file_identity expected_;
   // Holds the run's lock in the target's folder while the temporary file exists.
   std::shared_ptr<void> folder_lock_;
 };
 
-// Replaces `target` with exactly `content` (see writer); with `sync_folder`, the folder is put
-// on disk too (see writer::sync_folder).
+// Replaces `target` with exactly `content` (see writer); with `sync_folder`, the file and its
+// folder are put on disk (see writer::sync_folder), else neither.
 void write_whole(std::string file, const std::filesystem::path& target, std::string_view content,
                  std::string_view tag, bool sync_folder = false);
 
@@ -195,7 +201,7 @@ void write_whole(std::string file, const std::filesystem::path& target, std::str
 // bytes go to a temporary file first, which is then linked under `path` (on a file system
 // without hard links, renamed to it by a rename that refuses an existing name). Returns false,
 // writing nothing, when something of that name exists; throws `failure` naming `file` otherwise.
-// With `sync_folder`, the folder is put on disk after the link.
+// With `sync_folder`, the file is put on disk before the link and the folder after it.
 bool create_new(std::string file, const std::filesystem::path& path, std::string_view content,
                 std::string_view tag, bool sync_folder = false);
 
@@ -203,7 +209,8 @@ bool create_new(std::string file, const std::filesystem::path& path, std::string
 // yet: a hard link, which costs nothing and is made whole or not at all. Where the file system
 // has no hard links, a copy made through create_new. Returns false when `backup` exists; throws
 // `failure` naming `file` otherwise. With `sync_folder`, the folder is put on disk after the
-// link, so that the backup of someone's work survives a power cut.
+// link (and a copy before it), so that the backup of someone's work survives a power cut. The
+// copy is made piece by piece, so that a large file is never held whole.
 bool link_backup(std::string file, const std::filesystem::path& existing,
                  const std::filesystem::path& backup, std::string_view tag,
                  bool sync_folder = false);

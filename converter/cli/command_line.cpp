@@ -20,6 +20,7 @@
 #include "converter/kept_inputs.h"
 #include "converter/model.h"
 #include "converter/run.h"
+#include "converter/writers/output_file.h"
 
 namespace tessmark {
 
@@ -189,6 +190,7 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
   options.multinuc_list_path = (start / "multinuclear_relations_vindel.txt").string();
   options.run_directory = start;
   bool quiet = false;
+  bool fsync = false;
   bool check = false, werror = false;
   bool evaluate = false;
   std::string predictions, classes_file;
@@ -314,11 +316,14 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       options.discard_annotations = true;
     } else if (arg == "--quiet") {
       quiet = true;
+    } else if (arg == "--fsync") {
+      fsync = true;
     } else {
       return usage_error("unknown option '" + arg + "'");
     }
   }
   options.files = files;
+  flush_every_output(fsync);
   const std::vector<sub_option_row> given = given_sub_options(options);
   if (werror && !check) return usage_error("--werror goes with --check");
   for (const evaluate::score_file_row& row : evaluate::score_file_rows()) {

@@ -83,6 +83,9 @@ std::string help_text() {
   add_help_row(out, "--discard-annotations",
                "replace an existing FILE.lorvan without carrying over the\n"
                "markers, positions and comments that annotators wrote into it");
+  add_help_row(out, "--fsync",
+               "put every output on disk before it replaces the old file (by\n"
+               "default only a FILE.lorvan that holds annotations and its backup)");
   add_help_row(out, "-C DIR",
                "write RST_log.txt and the run-wide files (statistics.pl,\n"
                "dis_relations.txt) into DIR, an existing folder (default: the\n"

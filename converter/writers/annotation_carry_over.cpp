@@ -117,6 +117,10 @@ void annotation_carry_over::add_line(const std::string& path,
   old_.push_back(std::move(record));
 }
 
+bool annotation_carry_over::any_annotated() const {
+  return std::any_of(old_.begin(), old_.end(), [](const old_record& r) { return r.annotated; });
+}
+
 carry_result annotation_carry_over::carry_into(std::vector<record_fields>& records,
                                                std::string_view span_texts) const {
   carry_result result;

@@ -64,6 +64,8 @@ class annotation_carry_over {
   void add_line(const std::string& path, const record_format::record_line& line);
 
   std::size_t record_count() const { return old_.size(); }
+  // Whether any record taken holds an annotation.
+  bool any_annotated() const;
 
   // Hands the annotation fields of the old records on to `records`, the new records in file
   // order, whose span texts are left out of them and given whole in `span_texts` (any text

@@ -59,6 +59,8 @@ void report_carried_annotations(conversion_log& log, const std::string& record_f
     log.file_error(record_file + ": " + outcome.refusal);
     return;
   }
+  if (!outcome.cut_short.empty())
+    log.log_line("\tWarning: " + record_file + ": " + outcome.cut_short);
   const carry_result& carried = outcome.carried;
   if (!carried.worth_reporting()) return;
   for (const std::string& change : carried.changes) log.log_line("\tWarning: " + change);

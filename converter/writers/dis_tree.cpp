@@ -1,5 +1,7 @@
 // .dis trees in the notation of the RST Discourse Treebank, as GUM publishes them.
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -89,8 +91,9 @@ written_names dis_names(const exchange_tree& tree, const tessmark_state& state) 
   return fit_names(names, dis_name);
 }
 
-std::string dis_document(const exchange_tree& tree, const tessmark_state& state,
-                         const written_names& names) {
+void dis_document(const exchange_tree& tree, const tessmark_state& state,
+                  const written_names& names,
+                  const std::function<void(std::string_view piece)>& put) {
   std::string out;
   const exchange_node& root = tree.nodes[static_cast<std::size_t>(tree.root)];
   if (root.segment) {
@@ -98,7 +101,8 @@ std::string dis_document(const exchange_tree& tree, const tessmark_state& state,
     alone.relation = "span";
     out += "( Root ";
     append_leaf(out, alone, state, names);
-    return out;
+    put(out);
+    return;
   }
   // Each entry opens a node, or closes a group once its children are out.
   struct step {
@@ -107,7 +111,13 @@ std::string dis_document(const exchange_tree& tree, const tessmark_state& state,
     bool close;
   };
   std::vector<step> pending{{tree.root, 0, false}};
+  // Handed on in pieces: a deep binary tree is mostly indentation, many times the tree's size.
+  constexpr std::size_t piece_size = 1 << 16;
   while (!pending.empty()) {
+    if (out.size() >= piece_size) {
+      put(out);
+      out.clear();
+    }
     const step at = pending.back();
     pending.pop_back();
     const exchange_node& node = tree.nodes[static_cast<std::size_t>(at.node)];
@@ -137,7 +147,7 @@ std::string dis_document(const exchange_tree& tree, const tessmark_state& state,
       pending.push_back({*c, at.depth + 1, false});
     }
   }
-  return out;
+  put(out);
 }
 
 void write_dis_tree(tessmark_state& state, conversion_log& log, const std::string& path,
@@ -146,8 +156,10 @@ void write_dis_tree(tessmark_state& state, conversion_log& log, const std::strin
   if (as_read == nullptr) return;
   const written_names names = dis_names(*as_read, state);
   if (tell) tell_dis_changes(state, log, path, *as_read, names);
-  write_whole_file(path + (binary ? ".binary.dis" : ".dis"),
-                   dis_document(dis_tree(*as_read, binary), state, names));
+  output_stream out(path + (binary ? ".binary.dis" : ".dis"));
+  dis_document(dis_tree(*as_read, binary), state, names,
+               [&out](std::string_view piece) { out.write(piece); });
+  out.done();
 }
 
 }  // namespace tessmark

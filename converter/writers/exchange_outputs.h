@@ -3,7 +3,9 @@
 // dependencies.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "converter/conversion_log.h"
 #include "converter/exchange/exchange_tree.h"
@@ -24,9 +26,11 @@ const exchange_tree* file_exchange_tree(tessmark_state& state, conversion_log& l
 // an empty name "unnamed" (see fit_names; the names the file declares count as its names).
 written_names dis_names(const exchange_tree& tree, const tessmark_state& state);
 
-// A .dis document: the tree in lisp notation, two spaces of indent per level, LF line ends.
-std::string dis_document(const exchange_tree& tree, const tessmark_state& state,
-                         const written_names& names = {});
+// A .dis document: the tree in lisp notation, two spaces of indent per level, LF line ends,
+// handed to `put` piece by piece as it is made.
+void dis_document(const exchange_tree& tree, const tessmark_state& state,
+                  const written_names& names,
+                  const std::function<void(std::string_view piece)>& put);
 
 // An .rsd document: one line of ten tab-separated columns per segment, LF line ends. `notes`
 // gives the signals and secondary edges, or null when the file has none to give.

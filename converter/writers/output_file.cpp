@@ -1,5 +1,6 @@
 #include "converter/writers/output_file.h"
 
+#include <atomic>
 #include <utility>
 
 #include "converter/conversion_log.h"
@@ -45,8 +46,15 @@ void run_step(Step&& step) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> flush_everything{false};
+}  // namespace
+
+void flush_every_output(bool on) { flush_everything = on; }
+
 output_stream::output_stream(const std::string& path) {
   run_step([&] { out_ = std::make_unique<atomic_file::writer>(path, path, temporary_tag); });
+  if (flush_everything) out_->sync_folder();
 }
 
 output_stream::output_stream(output_stream&&) noexcept = default;
@@ -98,7 +106,7 @@ void write_whole_file(const std::string& path, std::string_view content) {
 
 bool write_new_file(const std::string& path, std::string_view content) {
   try {
-    return atomic_file::create_new(path, path, content, temporary_tag);
+    return atomic_file::create_new(path, path, content, temporary_tag, flush_everything);
   } catch (const atomic_file::failure& failure) {
     fail(failure);
   }

@@ -27,7 +27,8 @@ class output_stream {
   // The file is then put in place only while the old one is still the file `identity`
   // describes (or still absent, when it describes none).
   void expect(const atomic_file::file_identity& identity);
-  // Its folder is put on disk after the rename too: for files that hold typed work.
+  // Put on disk, and its folder after the rename: for files that hold typed work. Other
+  // outputs can be made again and are not, unless every output is (flush_every_output).
   void sync_folder() { out_->sync_folder(); }
   // Complete and closed, but not yet on disk: it waits holding no descriptor for finish().
   void park();
@@ -44,6 +45,10 @@ class output_stream {
  private:
   std::unique_ptr<atomic_file::writer> out_;
 };
+
+// With `on`, every output that follows is put on disk with its folder, as typed work is
+// (tessmark --fsync); else only typed work is.
+void flush_every_output(bool on);
 
 // Replaces `path` (or creates it) with exactly `content` (see output_stream::done).
 void write_whole_file(const std::string& path, std::string_view content);

@@ -1,7 +1,8 @@
-// Threads that put finished outputs on disk while a run goes on converting and committing. Each
-// output is flushed (fsync) before it replaces its old file, and a flush waits for the disk; a
-// disk takes many flushes at once about as fast as one, so they are made side by side, more of
-// them than there are cores.
+// Threads that put finished outputs on disk while a run goes on converting and committing. An
+// output that holds typed work (and, with --fsync, every output) is flushed (fsync) before it
+// replaces its old file, and a flush waits for the disk; a disk takes many flushes at once
+// about as fast as one, so they are made side by side, more of them than there are cores. An
+// output that is not flushed costs them nothing but the hand-over.
 #pragma once
 
 #include <condition_variable>

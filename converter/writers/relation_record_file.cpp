@@ -71,7 +71,24 @@ class record_file_step {
     });
     result.old_identity = old.identity;
     if (!result.outcome.refusal.empty()) return result;
-    lines.feed({}, true, take_line);
+    // Only the last line, when no line end closes it, is handed over here. A file that carries
+    // no annotation is not put on disk before its rename, so a crash can leave it short, empty
+    // or made of NUL bytes: such a file is made again from nothing. One whose complete lines
+    // hold an annotation is typed work, which is always put on disk, and stays as it is.
+    bool all_nul = false;
+    try {
+      lines.feed({}, true, [&](const record_format::record_line& line) {
+        all_nul = line.text.find_first_not_of('\0') == std::string_view::npos;
+        take_line(line);
+      });
+    } catch (const run_failure&) {
+      // A file of one line that is not all NUL bytes may be anything but a cut record file.
+      if (carry.any_annotated() || (carry.record_count() == 0 && !all_nul)) throw;
+      carry = annotation_carry_over();
+      result.outcome.cut_short =
+          "its last line is cut short, as a crash can leave a file that was not yet on disk; it "
+          "carries no annotation and is written anew";
+    }
     const std::size_t old_records = keep_annotations_ ? carry.record_count() : old_lines;
     const relation_record_plan& plan = *plan_;
     // A tree broken by an edit gives no records; the annotated file waits for it to be mended.
@@ -88,8 +105,10 @@ class record_file_step {
     result.out = std::make_shared<output_stream>(path_);
     output_stream& out = *result.out;
     out.expect(old.identity);
-    // Records hold what annotators wrote back into them.
-    out.sync_folder();
+    // Annotations in the old file are someone's work, whether carried or only kept in the
+    // backup: the new file replaces that file for good only once it is on disk. A file that
+    // carried nothing can be made again, and is not flushed.
+    if (carry.any_annotated()) out.sync_folder();
     std::string line;
     for (std::size_t r = 0; r < records.size(); ++r)
       write_record_line(out, records[r], plan, r, line);

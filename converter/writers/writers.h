@@ -78,6 +78,9 @@ struct relation_record_outcome {
   std::string backup_path;  // where the old file is kept, when it is
   // Why FILE.lorvan was left as it is, after its name; empty when it was written.
   std::string refusal;
+  // Why the old file was taken for one that a crash cut short, and so carried nothing; empty
+  // when it was not.
+  std::string cut_short;
 };
 
 // Writes input_path + ".lorvan" whole and at once, with the records of `node` (none for an

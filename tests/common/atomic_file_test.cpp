@@ -112,7 +112,7 @@ TEST_F(AtomicFile, EveryFailureLeavesTheOldFileWholeAndNoTemporaryFile) {
     put(path("t.lorvan"), "old\r\n");
     f.install();
     try {
-      atomic_file::write_whole("t.lorvan", path("t.lorvan"), "new\r\n", "tessmark");
+      atomic_file::write_whole("t.lorvan", path("t.lorvan"), "new\r\n", "tessmark", true);
       ADD_FAILURE() << "no failure";
     } catch (const atomic_file::failure& failure) {
       EXPECT_EQ(failure.at(), f.at);
@@ -246,6 +246,14 @@ TEST_F(AtomicFile, WithoutHardLinksNewFilesAndBackupsAreStillMadeWhole) {
   EXPECT_TRUE(atomic_file::link_backup("t", path("t.lorvan"), path("t.bak"), "tessmark"));
   EXPECT_FALSE(atomic_file::link_backup("t", path("t.lorvan"), path("b.bak"), "tessmark"));
   EXPECT_EQ(read(path("t.bak")), "annotated\r\n");
+  // A file larger than one piece of the copy comes over whole.
+  std::string large;
+  for (int k = 0; large.size() < 300000; ++k) large += std::to_string(k) + "\r\n";
+  put(path("large.lorvan"), large);
+  EXPECT_TRUE(atomic_file::link_backup("l", path("large.lorvan"), path("l.bak"), "tessmark"));
+  EXPECT_EQ(read(path("l.bak")), large);
+  fs::remove(path("large.lorvan"));
+  fs::remove(path("l.bak"));
   EXPECT_EQ(read(path("b.bak")), "first");
   EXPECT_EQ(names(), (std::set<std::string>{"t.lorvan", "t.bak", "b.bak"}));
 }
@@ -356,8 +364,8 @@ TEST_F(AtomicFile, AWriterHoldsItsRunsLockWhileItsTemporaryFileLives) {
   EXPECT_EQ(names(), std::set<std::string>{"t.xml"});
 }
 
-// Typed work is put in place for good: the folder goes on disk after the rename or the link,
-// before success is told; other files leave the folder to the system.
+// Typed work is put in place for good: the file goes on disk before the rename or the link,
+// the folder after it, before success is told; derived files are renamed without either.
 std::vector<std::string> disk_calls;
 TEST_F(AtomicFile, TypedWorkPutsItsFolderOnDiskAfterTheRenameOrLink) {
   auto note = [] {
@@ -387,13 +395,36 @@ TEST_F(AtomicFile, TypedWorkPutsItsFolderOnDiskAfterTheRenameOrLink) {
   EXPECT_EQ(disk_calls, (calls{"fsync file", "rename", "fsync folder"}));
   note();
   atomic_file::write_whole("t.xml", path("t.xml"), "derived", "tessmark");
-  EXPECT_EQ(disk_calls, (calls{"fsync file", "rename"}));
+  EXPECT_EQ(disk_calls, (calls{"rename"}));
+  note();
+  {
+    // Parked while it waits for its commit, and finished on another thread.
+    atomic_file::writer out("t.svg", path("t.svg"), "tessmark");
+    out.write("derived");
+    out.park();
+    out.commit();
+  }
+  EXPECT_EQ(disk_calls, (calls{"rename"}));
+  note();
+  {
+    atomic_file::writer out("t.lorvan", path("t.lorvan"), "tessmark");
+    out.sync_folder();
+    out.write("carried");
+    out.park();
+    out.commit();
+  }
+  EXPECT_EQ(disk_calls, (calls{"fsync file", "rename", "fsync folder"}));
   note();
   EXPECT_TRUE(atomic_file::link_backup("t", path("t.lorvan"), path("t.bak"), "tessmark", true));
   EXPECT_EQ(disk_calls, (calls{"link", "fsync folder"}));
   note();
   EXPECT_TRUE(atomic_file::create_new("n", path("n.bak"), "new", "tessmark", true));
   EXPECT_EQ(disk_calls, (calls{"fsync file", "link", "fsync folder"}));
+  note();
+  EXPECT_TRUE(atomic_file::create_new("d", path("d.txt"), "derived", "tessmark"));
+  EXPECT_EQ(disk_calls, (calls{"link"}));
+  fs::remove(path("d.txt"));
+  fs::remove(path("t.svg"));
 
   // A folder that cannot be put on disk is a failure, not a success.
   atomic_file::calls().fsync_folder = [](int) {

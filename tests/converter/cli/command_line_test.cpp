@@ -209,6 +209,8 @@ TEST_P(WriteFailure, LeavesTheOldFileWholeAndNamesIt) {
       break;
   }
   std::vector<std::string> arguments = c.arguments;
+  // Derived outputs go on disk only with --fsync; the annotated record file always does.
+  if (how == failing::fsync) arguments.push_back("--fsync");
   arguments.push_back("--quiet");
   arguments.push_back("t.rs3");
   const result r = run(arguments);
@@ -216,6 +218,50 @@ TEST_P(WriteFailure, LeavesTheOldFileWholeAndNamesIt) {
   EXPECT_EQ(r.err, "tessmark: " + (dir_ / c.output).string() + ": " + reason + "\n");
   EXPECT_EQ(read(c.output), old);
   EXPECT_EQ(entries(), expected) << "no temporary file or backup is left";
+}
+
+// Files and folders put on disk during a conversion.
+int files_flushed = 0;
+int folders_flushed = 0;
+
+// What a person typed goes on disk with its folder before the run says it is done: the record
+// file that annotations were carried into (its backup: see the writer's own test). What can be made
+// again is only renamed into place, unless --fsync asks for every output.
+TEST_F(CommandLine, OnlyTypedWorkIsPutOnDisk) {
+  struct flush_case {
+    const char* name;
+    std::string old_records;  // none when empty
+    bool fsync;
+    int files, folders;
+  };
+  const flush_case cases[] = {
+      {"first conversion", "", false, 0, 0},
+      {"annotations carried", "cause#True#False#False#SN#a#1#1#b#2#3#x#0#so#####\r\n", false, 1, 1},
+      {"every output with --fsync", "", true, 4, 4},
+  };
+  for (const flush_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    write("t.rs3", bread_rs3);
+    if (!c.old_records.empty()) write("t.rs3.lorvan", c.old_records);
+    files_flushed = folders_flushed = 0;
+    atomic_file::calls().fsync = [](int fd) {
+      ++files_flushed;
+      return ::fsync(fd);
+    };
+    atomic_file::calls().fsync_folder = [](int fd) {
+      ++folders_flushed;
+      return ::fsync(fd);
+    };
+    std::vector<std::string> arguments = {
+        "--source", "rs3", "--relation-records", "--xml", "--dis", "--quiet", "t.rs3"};
+    if (c.fsync) arguments.push_back("--fsync");
+    EXPECT_EQ(run(arguments).status, 0);
+    atomic_file::restore_calls();
+    // With --fsync: the record file, the XML, the .dis and RST_log.txt.
+    EXPECT_EQ(files_flushed, c.files);
+    EXPECT_EQ(folders_flushed, c.folders);
+  }
 }
 
 const write_failure outputs[] = {

@@ -20,11 +20,13 @@
 #include "common/atomic_file.h"
 #include "common/relation_record.h"
 #include "converter/run.h"
+#include "converter/writers/output_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tessmark::conversion_options;
+using tessmark::flush_every_output;
 
 // Every call a run makes on its user interface, in order.
 class journal_ui : public tessmark::run_ui {
@@ -247,7 +249,8 @@ const std::string one_relation =
     "<node id=2 parent=1 relname=cause>because it froze overnight.</node>\n"
     "<span id=5001>\n";
 
-// Outputs put on disk (each finished output is fsynced once), counted across threads.
+// Outputs put on disk (with --fsync, each finished output is fsynced once), counted across
+// threads.
 std::atomic<int> outputs_made{0};
 int count_fsync(int fd) {
   ++outputs_made;
@@ -296,6 +299,7 @@ TEST_F(ParallelRun, AFileThatStopsTheRunStopsItAsOnOneThread) {
       write("4.sgml", one_relation);
       write("5.sgml", one_relation);
       outputs_made = 0;
+      flush_every_output(true);
       atomic_file::calls().fsync = count_fsync;
       if (jobs > 1) {
         // Four outputs of each of 1, 2, 4 and 5.
@@ -304,6 +308,7 @@ TEST_F(ParallelRun, AFileThatStopsTheRunStopsItAsOnOneThread) {
       }
       results.push_back(run(o, jobs));
       atomic_file::restore_calls();
+      flush_every_output(false);
       made.push_back(outputs_made);
       fs::remove_all(base_ / c.name);
       set_aside(c.name);
@@ -372,7 +377,9 @@ TEST_F(ParallelRun, OutputsWaitingForTheDiskHoldNoDescriptor) {
   const int before = open_descriptors();
   atomic_file::calls().read = read_noting_inputs;
   atomic_file::calls().fsync = fsync_held_until_fourth_input;
+  flush_every_output(true);
   const run_result result = run(o, 1);
+  flush_every_output(false);
   atomic_file::restore_calls();
   EXPECT_EQ(result.ending, "done");
   // Three files of seven outputs each wait for the disk: at most a descriptor for each file
@@ -393,7 +400,9 @@ TEST_F(ParallelRun, AnOutputThatCannotBePutOnDiskEndsTheRunInItsPlace) {
       errno = EIO;
       return -1;
     };
+    flush_every_output(true);
     results.push_back(run(o, jobs));
+    flush_every_output(false);
     atomic_file::restore_calls();
     fs::remove_all(base_ / "unflushed");
     set_aside("unflushed");

@@ -149,6 +149,50 @@ TEST_F(CarryOver, AnOldFileThatIsNoRecordFileIsLeftAlone) {
   EXPECT_EQ(files_in_folder(), 1u);
 }
 
+// A record file that carries nothing is not put on disk before its rename, so a crash can leave
+// it empty, short or made of NUL bytes: it is then made anew, with a warning. A file whose
+// complete lines hold an annotation was put on disk, so a line cut short there is no crash's
+// doing, and a single line that is neither a record nor NUL bytes may be anything: both stay.
+TEST_F(CarryOver, ADerivedFileThatACrashCutShortIsMadeAnew) {
+  struct cut_case {
+    const char* name;
+    std::string old;
+    bool made_anew;
+  };
+  const std::string plain = old_line("concession", "1#1#old#2#2", "#####");
+  const std::string annotated = old_line("concession", "1#1#old#2#2", "but#####");
+  const cut_case cases[] = {
+      {"NUL bytes", std::string(4096, '\0'), true},
+      {"last line cut short", plain + "elaboration#Tr", true},
+      {"last line cut into NUL bytes", plain + std::string(300, '\0'), true},
+      {"annotated lines before the cut", annotated + "elaboration#Tr", false},
+      {"one line of something else", "my notes", false},
+  };
+  const std::string expected =
+      "elaboration#True#False#---#SN#<1> a <2> b#1#2#<3> c#3#3#" + from + "#0######\r\n" +
+      "concession#False#False#---#SN#<1> a#1#1#<2> b#2#2#" + from + "#0######\r\n";
+  auto root = three_segments();
+  for (const cut_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.lines.clear();
+    if (!c.made_anew) {
+      write_file(records, c.old);
+      EXPECT_THROW(tessmark::write_relation_records(input, root.get(), true),
+                   tessmark::run_failure);
+      EXPECT_EQ(records_now(), c.old);
+      continue;
+    }
+    auto outcome = convert(c.old, root.get());
+    EXPECT_EQ(records_now(), expected);
+    EXPECT_FALSE(outcome.carried.worth_reporting());
+    EXPECT_EQ(files_in_folder(), 1u) << "no backup";
+    ASSERT_EQ(ui.lines.size(), 1u);
+    EXPECT_EQ(ui.lines[0], "\tWarning: " + records +
+                               ": its last line is cut short, as a crash can leave a file that "
+                               "was not yet on disk; it carries no annotation and is written anew");
+  }
+}
+
 // Lorvan lets annotators edit the relation fields too; a conversion puts back what the source
 // says, so each edit is named and the old file kept.
 TEST_F(CarryOver, EditedRelationFieldsAreNamedAndTheOldFileKept) {
