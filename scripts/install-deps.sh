@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev sqlite3 qt6-base-dev qt6-svg-dev libgl-dev libxml2-utils
-          python3-dev python3-pip python3-setuptools python3-venv pybind11-dev python3-pybind11)
+          python3-dev python3-pip python3-setuptools python3-venv pybind11-dev python3-pybind11
+          dpkg-dev lintian man-db)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

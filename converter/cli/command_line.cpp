@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "converter/check/annotation_check.h"
 #include "converter/cli/help.h"
 #include "converter/evaluate/evaluation.h"
@@ -231,6 +232,9 @@ int run_command_line(const std::vector<std::string>& arguments, std::ostream& ou
       options_done = true;
     } else if (arg == "--help") {
       out << help_text();
+      return exit_done;
+    } else if (arg == "--version") {
+      out << "tessmark " << common::program_version << "\n";
       return exit_done;
     } else if (arg == "--source") {
       std::string source;

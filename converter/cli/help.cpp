@@ -96,6 +96,7 @@ std::string help_text() {
                "and the messages are those of one FILE after the other");
   add_help_row(out, "--quiet", "do not print the conversion log");
   add_help_row(out, "--help", "show this text");
+  add_help_row(out, "--version", "show the version");
   out += R"(
 The conversion log is printed on stdout as it grows and saved as RST_log.txt (CR LF line
 ends) when the run completes. Messages ("Done!", errors) are printed on stderr; a fatal

@@ -23,6 +23,7 @@
 #include <tuple>
 
 #include "common/qt/byte_names.h"
+#include "common/version.h"
 #include "converter/ui/form_host.h"
 
 namespace tessmark {
@@ -100,11 +101,16 @@ std::string to_path_bytes(const QString& path) { return QFile::encodeName(path).
 // A path or a log line as the window shows it: its bytes may be ISO-8859-1 (a folder's name).
 QString shown(const std::string& bytes) { return byte_names::shown(bytes); }
 
+// The caption with the version after the program's name, which the idle window shows.
+QString window_title(const std::string& caption) {
+  return caption == "Tessmark" ? shown(caption + " " + common::program_version) : shown(caption);
+}
+
 }  // namespace
 
 TMainForm::TMainForm(form_host& host, QWidget* parent) : QWidget(parent), host_(host) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("Tessmark"));
+  setWindowTitle(window_title("Tessmark"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -594,7 +600,7 @@ void TMainForm::show_idle() {
 void TMainForm::show_message(const std::string& text) { host_.show_message(this, shown(text)); }
 
 void TMainForm::set_caption(const std::string& text) {
-  setWindowTitle(shown(text));
+  setWindowTitle(window_title(text));
   // The run holds the event loop; paint now so the progress shows.
   repaint();
   QCoreApplication::processEvents();

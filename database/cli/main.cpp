@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/relation_record.h"
+#include "common/version.h"
 #include "database/browse.h"
 #include "database/cli/commands.h"
 #include "database/encoding.h"
@@ -253,6 +254,7 @@ const subcommand subcommands[] = {
 
 void print_help(std::ostream& out) {
   out << "Usage: lorvan [--db PATH] COMMAND [ARGUMENTS]\n"
+         "       lorvan --help | --version\n"
          "\n"
          "Lorvan's relation table of RST relation instances, from the command line.\n"
          "\n"
@@ -286,6 +288,10 @@ int run(int argc, char** argv) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       print_help(std::cout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "lorvan " << common::program_version << '\n';
       return 0;
     }
     if (a == "--db") {

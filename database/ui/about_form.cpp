@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/version.h"
 #include "database/ui/form_scale.h"
 
 namespace lorvan::ui {
@@ -23,6 +24,11 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   auto* name = new QLabel(QStringLiteral("VELMORA 2"), panel);
   name->setObjectName(QStringLiteral("ProductName"));
   place_at(name, 24, 16);
+
+  auto* version =
+      new QLabel(QStringLiteral("Version ") + QString::fromLatin1(common::program_version), panel);
+  version->setObjectName(QStringLiteral("Version"));
+  place_at(version, 24, 40);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OKButton"));

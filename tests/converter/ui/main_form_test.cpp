@@ -31,6 +31,7 @@
 
 #include "common/qt/folder_browser.h"
 #include "common/qt/save_dialog.h"
+#include "common/version.h"
 #include "converter/ui/form_host.h"
 
 // Readable failure messages.
@@ -38,6 +39,11 @@ void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStd
 
 namespace tessmark {
 namespace {
+
+// The idle window's title: the program's name and its version.
+QString idle_title() {
+  return QStringLiteral("Tessmark ") + QString::fromLatin1(common::program_version);
+}
 
 // Answers the window's boxes and dialogs at once and remembers what was asked.
 struct scripted_host : form_host {
@@ -123,7 +129,7 @@ TEST_F(MainFormTest, StartsWithTheDefaultsAndEveryControlNamed) {
 
   EXPECT_EQ(form.objectName(), "MainForm");
   EXPECT_STREQ(form.metaObject()->className(), "tessmark::TMainForm");
-  EXPECT_EQ(form.windowTitle(), "Tessmark");
+  EXPECT_EQ(form.windowTitle(), idle_title());
   EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the window is not resizable";
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -715,7 +721,7 @@ TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
   int elsewhere = 0;
   QObject::connect(&form, &QWidget::windowTitleChanged, [&](const QString& title) {
     if (QThread::currentThread() != form.thread()) ++elsewhere;
-    if (title != "Tessmark") {
+    if (title != idle_title()) {
       progress << title + " | " + form.Button2->text() + (form.isEnabled() ? " enabled" : "");
     }
   });
@@ -729,7 +735,7 @@ TEST_F(MainFormTest, RunShowsProgressLogAndWritesOutputs) {
   EXPECT_EQ(host.messages, QStringList({"Done!"}));
   EXPECT_EQ(progress, QStringList({"Processing file t01.rs3 | Wait...",
                                    "Processing file t02.rs3 | Wait..."}));
-  EXPECT_EQ(form.windowTitle(), "Tessmark");
+  EXPECT_EQ(form.windowTitle(), idle_title());
   EXPECT_TRUE(form.isEnabled());
   EXPECT_EQ(form.Button2->text(), "Go!");
   EXPECT_EQ(elsewhere, 0);
@@ -757,7 +763,7 @@ TEST_F(MainFormTest, FailedRunLeavesTheWindowUsable) {
   EXPECT_TRUE(host.messages[0].contains("no_such_list.txt")) << host.messages[0].toStdString();
   EXPECT_FALSE(host.ended_with.has_value());
   EXPECT_TRUE(form.isEnabled());
-  EXPECT_EQ(form.windowTitle(), "Tessmark");
+  EXPECT_EQ(form.windowTitle(), idle_title());
   EXPECT_EQ(form.Button2->text(), "Go!");
   EXPECT_FALSE(QFile::exists(in_work("RST_log.txt")));
 

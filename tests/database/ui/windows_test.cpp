@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/version.h"
 #include "database/ui/about_form.h"
 #include "database/ui/import_form.h"
 #include "windows_fixture.h"
@@ -559,6 +560,11 @@ TEST_F(windows_test, AboutBoxClosesWithEnter) {
     dialog.show();
     auto* name = dialog.findChild<QLabel*>(QStringLiteral("ProductName"));
     shown_name = name && name->text() == "VELMORA 2";
+    auto* version = dialog.findChild<QLabel*>(QStringLiteral("Version"));
+    EXPECT_TRUE(version && version->text() == QStringLiteral("Version ") +
+                                                  QString::fromLatin1(common::program_version));
+    EXPECT_GT(version->geometry().top(), name->geometry().bottom()) << "under the name";
+    dialog.grab().save(QStringLiteral(SCREENSHOT_DIR) + "/about_box.png");
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKButton"));
     EXPECT_TRUE(ok && ok->isDefault());
     QTest::keyClick(&dialog, Qt::Key_Return);
