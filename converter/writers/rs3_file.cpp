@@ -202,6 +202,14 @@ class rs3_builder {
   // The node that an id of the source file names, as its readers map it: a segment id, else
   // a group; 0 for none.
   int node_of_raw(int raw) const {
+    if (state_.rs3_ids.renumbered) {
+      // The file's own ids, which the reader numbered anew.
+      if (auto found = state_.rs3_ids.segments.find(raw); found != state_.rs3_ids.segments.end())
+        return found->second;
+      if (auto found = state_.rs3_ids.groups.find(raw); found != state_.rs3_ids.groups.end())
+        return found->second;
+      return 0;
+    }
     if (raw < 1 || raw > state_.leaf_limit) return 0;
     if (state_.nodes[raw].declared) return raw;
     return state_.nodes[raw + state_.leaf_limit].declared ? raw + state_.leaf_limit : 0;
@@ -266,9 +274,20 @@ class rs3_builder {
       first[id] = next;
       next += static_cast<int>(word_count(state_.nodes[id].text));
     }
+    // A file numbered anew by its reader numbers its tokens by its own ids all the same.
+    std::vector<int> by_source_id;
+    for (int id = 1; id <= state_.leaf_limit; ++id)
+      if (state_.nodes[id].declared) by_source_id.push_back(id);
+    if (state_.rs3_ids.renumbered) {
+      const std::vector<int>& file_id = state_.rs3_ids.file_id;
+      auto own = [&](int id) {
+        return static_cast<std::size_t>(id) < file_id.size() ? file_id[id] : id;
+      };
+      std::stable_sort(by_source_id.begin(), by_source_id.end(),
+                       [&](int a, int b) { return own(a) < own(b); });
+    }
     std::vector<int> map{0};
-    for (int id = 1; id <= state_.leaf_limit; ++id) {
-      if (!state_.nodes[id].declared) continue;
+    for (int id : by_source_id) {
       const int words = static_cast<int>(word_count(state_.nodes[id].text));
       for (int w = 0; w < words; ++w) map.push_back(first[id] + w);
     }
