@@ -134,9 +134,17 @@ std::string source_for_path(const std::string& path) {
   if (ends_with(name, ".rs4")) as_rs3.replace(as_rs3.size() - 1, 1, "3");
   for (const source_format& row : sources()) {
     for (const file_filter& filter : row.filters) {
-      // Filters are "*" followed by the end of a name.
-      const std::string end = filter.pattern.substr(1);
-      if (ends_with(name, end) || ends_with(as_rs3, end)) return row.name;
+      // A filter is one or more masks separated by spaces, each "*" and the end of a name.
+      std::size_t at = 0;
+      while (at < filter.pattern.size()) {
+        std::size_t stop = filter.pattern.find(' ', at);
+        if (stop == std::string::npos) stop = filter.pattern.size();
+        const std::string mask = filter.pattern.substr(at, stop - at);
+        at = stop + 1;
+        if (mask.size() < 2 || mask[0] != '*') continue;
+        const std::string end = mask.substr(1);
+        if (ends_with(name, end) || ends_with(as_rs3, end)) return row.name;
+      }
     }
   }
   if (ends_with(name, ".dmrst")) return "dmrst";
