@@ -52,6 +52,22 @@ std::string without(std::string text, const std::string& part) {
   return text;
 }
 
+// Whether the segments of an RS3 file stand in increasing id. Where they do not, the reader
+// numbers FILE's segments by id and those of FILE.rs3 in text order, so that the repaired trees
+// (records, logical structure, XML, statistics) name them otherwise; the exchange formats,
+// which number segments in text order, agree all the same.
+bool ids_follow_text(const fs::path& file) {
+  const std::string text = read_file(file);
+  const std::string tag = "<segment id=\"";
+  long last = 0;
+  for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+    const long id = std::strtol(text.c_str() + at + tag.size(), nullptr, 10);
+    if (id < last) return false;
+    last = id;
+  }
+  return true;
+}
+
 bool of_the_tree(const std::string& suffix) {
   return suffix != ".dis" && suffix != ".binary.dis" && suffix != ".rsd";
 }
@@ -97,7 +113,7 @@ TEST_P(Rs3Loop, FileRs3ConvertsAsFileAndIsWrittenAgainAsItStands) {
   for (const std::string& name : written) {
     // maz-3367's segment 20 ends in a space, which the records keep and FILE.rs3, one line of
     // words, does not.
-    const bool trees = name != "maz-3367.rs3";
+    const bool trees = ids_follow_text(first_ / name) && name != "maz-3367.rs3";
     all_trees = all_trees && trees;
     if (read_file(again_ / (name + ".rs3")) != read_file(again_ / name)) {
       differing.push_back(name + ".rs3 written again");
